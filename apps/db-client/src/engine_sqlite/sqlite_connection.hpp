@@ -1,0 +1,65 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "../worker/catalog.hpp"
+#include "../worker/query_result.hpp"
+
+struct sqlite3;
+
+namespace db_client {
+
+/// The connection's interrupt handle, shared with every cancel handle made from it. It guards
+/// the database pointer with its own lock, so an interrupt racing the close is harmless.
+class SqliteInterrupt {
+public:
+    explicit SqliteInterrupt(sqlite3* db);
+    /// Interrupts the running statement; does nothing once the connection is closed.
+    void interrupt();
+    /// Called by the connection just before it closes the database.
+    void detach();
+
+private:
+    std::mutex m_mutex;
+    sqlite3* m_db;
+};
+
+/// An open SQLite database. Worker thread only.
+class SqliteConnection {
+public:
+    SqliteConnection(sqlite3* db);
+    SqliteConnection(SqliteConnection&&) noexcept = default;
+    SqliteConnection& operator=(SqliteConnection&&) noexcept = default;
+    ~SqliteConnection();
+
+    sqlite3* db() const { return m_db.get(); }
+    std::shared_ptr<SqliteInterrupt> const& interrupt_handle() const { return m_interrupt; }
+
+private:
+    struct Close {
+        void operator()(sqlite3* db) const noexcept;
+    };
+    std::unique_ptr<sqlite3, Close> m_db;
+    std::shared_ptr<SqliteInterrupt> m_interrupt;
+};
+
+struct SqliteCancel {
+    std::shared_ptr<SqliteInterrupt> interrupt;
+};
+
+/// Opens (creating when missing, URI names accepted) with a 5000 ms busy timeout.
+[[nodiscard]] std::expected<SqliteConnection, std::string> sqlite_open(std::string const& path);
+/// Runs a script of several statements (used for the sample database).
+[[nodiscard]] std::expected<void, std::string> sqlite_run_script(SqliteConnection& connection, char const* script);
+
+[[nodiscard]] CatalogOutcome load_catalog(SqliteConnection& connection);
+[[nodiscard]] QueryOutcome execute(SqliteConnection& connection, std::string_view sql);
+inline char identifier_quote(SqliteConnection const&) { return '"'; }
+SqliteCancel make_cancel_handle(SqliteConnection& connection);
+void cancel(SqliteCancel const& handle);
+
+} // namespace db_client

@@ -1,0 +1,93 @@
+#include "sqlite_connection.hpp"
+#include "sqlite_statement.hpp"
+
+namespace db_client {
+
+namespace {
+
+CellValue cell_at(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+        auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(statement, column));
+        return make_text_cell(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+    }
+    case SQLITE_BLOB:
+        // Only the length is kept: the bytes are never copied out.
+        return BinaryCell { static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) };
+    default:
+        return NullCell {};
+    }
+}
+
+QueryOutcome read_rows(sqlite3* db, sqlite3_stmt* statement, Stopwatch const& stopwatch)
+{
+    int const column_count = sqlite3_column_count(statement);
+    std::vector<std::string> columns;
+    columns.reserve(static_cast<std::size_t>(column_count));
+    for (int column = 0; column < column_count; ++column) {
+        char const* name = sqlite3_column_name(statement, column);
+        columns.emplace_back(name ? name : "");
+    }
+    RowCollector rows(std::move(columns));
+    for (;;) {
+        int const rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return std::unexpected(std::string(sqlite3_errmsg(db)));
+        if (!rows.accepts_more())
+            break;
+        Row row;
+        row.reserve(static_cast<std::size_t>(column_count));
+        for (int column = 0; column < column_count; ++column)
+            row.push_back(cell_at(statement, column));
+        if (!rows.keep(std::move(row)))
+            break;
+    }
+    return std::move(rows).finish(stopwatch);
+}
+
+QueryOutcome run_for_effect(sqlite3* db, sqlite3_stmt* statement, Stopwatch const& stopwatch)
+{
+    for (;;) {
+        int const rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return std::unexpected(std::string(sqlite3_errmsg(db)));
+    }
+    return effect_result(static_cast<std::uint64_t>(sqlite3_changes64(db)), stopwatch);
+}
+
+} // namespace
+
+QueryOutcome execute(SqliteConnection& connection, std::string_view sql)
+{
+    std::string_view const text = trim_sql(sql);
+    if (text.empty())
+        return QueryResult {};
+    sqlite3* db = connection.db();
+    Stopwatch const stopwatch;
+    std::string_view tail;
+    auto statement = sqlite_prepare(db, text, &tail);
+    if (!statement)
+        return std::unexpected(std::move(statement.error()));
+    // Prepare the rest to learn whether it holds a second statement or only blanks and comments.
+    auto next = sqlite_prepare(db, tail);
+    if (!next)
+        return std::unexpected(std::move(next.error()));
+    if (*next)
+        return std::unexpected(std::string("Multiple statements provided"));
+    if (!*statement)
+        return effect_result(0, stopwatch);
+    if (sqlite3_column_count(statement->get()) > 0)
+        return read_rows(db, statement->get(), stopwatch);
+    return run_for_effect(db, statement->get(), stopwatch);
+}
+
+} // namespace db_client

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace db_client {
+
+struct NullCell {
+    bool operator==(NullCell const&) const = default;
+};
+/// Only the length of a binary value is kept; its bytes are dropped when the cell is made.
+struct BinaryCell {
+    std::size_t byte_count = 0;
+    bool operator==(BinaryCell const&) const = default;
+};
+
+/// One result cell: Null, Int, Float, Text or Binary, in that order.
+using CellValue = std::variant<NullCell, std::int64_t, double, std::string, BinaryCell>;
+
+/// Longest text value an engine keeps, in bytes; longer texts are cut with TEXT_CUT_MARK.
+inline constexpr std::size_t TEXT_VALUE_LIMIT = 16384;
+inline constexpr std::string_view TEXT_CUT_MARK = "… [truncated]";
+
+/// The text shown in the grid and written to CSV.
+std::string cell_display_text(CellValue const& cell);
+/// Integral values below 10^15 get one decimal; others six decimals with trailing zeros and
+/// point removed; NaN, inf, -inf.
+std::string float_display_text(double value);
+/// What the cell counts against a result's size budget.
+std::size_t cell_weight(CellValue const& cell);
+
+/// A Text cell from bytes an engine delivered: invalid UTF-8 becomes U+FFFD, then the text is
+/// cut at TEXT_VALUE_LIMIT on a character boundary.
+CellValue make_text_cell(std::string_view bytes);
+/// Replaces every invalid UTF-8 sequence with U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+/// Cuts valid UTF-8 text longer than TEXT_VALUE_LIMIT and appends TEXT_CUT_MARK.
+void cut_long_text(std::string& text);
+
+} // namespace db_client

@@ -1,0 +1,61 @@
+#include "live_connection.hpp"
+
+#include "page_query.hpp"
+
+#include "../sample/sample_database.hpp"
+
+namespace db_client {
+
+std::expected<LiveConnection, std::string> connect(SavedConnection const& connection)
+{
+    if (connection.is_sample) {
+        auto sample = open_sample_database();
+        if (!sample)
+            return std::unexpected(std::move(sample.error()));
+        return LiveConnection(std::move(*sample));
+    }
+    switch (connection.engine) {
+    case Engine::Sqlite: {
+        if (connection.file_path.empty())
+            return std::unexpected(std::string("SQLite connection has no file path"));
+        auto opened = sqlite_open(connection.file_path);
+        if (!opened)
+            return std::unexpected(std::move(opened.error()));
+        return LiveConnection(std::move(*opened));
+    }
+    case Engine::Postgres:
+    case Engine::Mysql:
+        break;
+    }
+    return std::unexpected(std::string(engine_label(connection.engine)) + " connections are not available in this build");
+}
+
+CatalogOutcome load_catalog(LiveConnection& connection)
+{
+    return std::visit([](auto& live) { return load_catalog(live); }, connection);
+}
+
+QueryOutcome execute(LiveConnection& connection, std::string_view sql)
+{
+    return std::visit([&](auto& live) { return execute(live, sql); }, connection);
+}
+
+QueryOutcome fetch_page(LiveConnection& connection, std::string_view schema, std::string_view table, std::uint64_t limit,
+    std::uint64_t offset)
+{
+    return std::visit(
+        [&](auto& live) { return execute(live, page_sql(schema, table, identifier_quote(live), limit, offset)); },
+        connection);
+}
+
+CancelHandle make_cancel_handle(LiveConnection& connection)
+{
+    return std::visit([](auto& live) { return CancelHandle(make_cancel_handle(live)); }, connection);
+}
+
+void cancel(CancelHandle const& handle)
+{
+    std::visit([](auto const& token) { cancel(token); }, handle);
+}
+
+} // namespace db_client

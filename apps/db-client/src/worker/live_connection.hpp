@@ -1,0 +1,33 @@
+#pragma once
+
+#include <variant>
+
+#include "catalog.hpp"
+#include "engine.hpp"
+#include "query_result.hpp"
+
+#include "../engine_sqlite/sqlite_connection.hpp"
+
+namespace db_client {
+
+/// An open connection, one alternative per engine. Worker thread only.
+using LiveConnection = std::variant<SqliteConnection>;
+
+/// Stops the statement running on a LiveConnection from another thread. Cheap to copy.
+using CancelHandle = std::variant<SqliteCancel>;
+
+/// Opens a connection: the sample database when the is-sample flag is set, otherwise by engine.
+[[nodiscard]] std::expected<LiveConnection, std::string> connect(SavedConnection const& connection);
+/// Reads the whole catalog; any failing catalog query fails the load.
+[[nodiscard]] CatalogOutcome load_catalog(LiveConnection& connection);
+/// Runs one statement under the common limits.
+[[nodiscard]] QueryOutcome execute(LiveConnection& connection, std::string_view sql);
+/// Runs the SELECT for one page of a table.
+[[nodiscard]] QueryOutcome fetch_page(LiveConnection& connection, std::string_view schema, std::string_view table,
+    std::uint64_t limit, std::uint64_t offset);
+/// The handle for the statement about to run.
+CancelHandle make_cancel_handle(LiveConnection& connection);
+/// Stops the running statement: SQLite at once on this thread, the servers on a short-lived thread.
+void cancel(CancelHandle const& handle);
+
+} // namespace db_client

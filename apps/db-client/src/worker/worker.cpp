@@ -1,0 +1,205 @@
+#include "worker.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace db_client {
+
+namespace {
+
+template<class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+/// The worker thread's state: it alone owns the live connection.
+class Worker {
+public:
+    Worker(Receiver<DbRequest> requests, Sender<DbReply> replies, std::shared_ptr<CancelSlot> cancel_slot)
+        : m_requests(std::move(requests))
+        , m_replies(std::move(replies))
+        , m_cancel_slot(std::move(cancel_slot))
+    {
+    }
+
+    void run()
+    {
+        while (auto request = m_requests.receive()) {
+            if (std::holds_alternative<request::Shutdown>(*request))
+                break;
+            if (!m_replies.send(handle(std::move(*request))))
+                break;
+        }
+        m_connection.reset();
+        m_cancel_slot.reset();
+    }
+
+private:
+    DbReply handle(DbRequest request)
+    {
+        return std::visit(Overloaded {
+                              [&](request::Connect& connect) { return on_connect(connect); },
+                              [&](request::Execute& execute) { return on_execute(execute); },
+                              [&](request::FetchPage& fetch) { return on_fetch_page(fetch); },
+                              [&](request::Shutdown&) -> DbReply { std::abort(); },
+                          },
+            request);
+    }
+
+    DbReply on_connect(request::Connect const& request)
+    {
+        auto const& saved = request.connection;
+        // The old connection stays open while the new one is tried.
+        auto opened = connect(saved);
+        if (!opened) {
+            m_connection.reset();
+            return reply::ConnectFailed { saved.name, std::move(opened.error()), saved.id };
+        }
+        auto catalog = load_catalog(*opened);
+        m_connection.reset();
+        m_connection.emplace(std::move(*opened));
+        return reply::Connected { saved.name, catalog ? std::move(*catalog) : Catalog {}, saved.id };
+    }
+
+    DbReply on_execute(request::Execute const& request)
+    {
+        QueryIdentity const identity { request.connection_id, request.query_id };
+        if (!m_connection)
+            return reply::Executed { std::unexpected(std::string("No live connection")), std::nullopt, request.connection_id,
+                request.query_id };
+        m_cancel_slot->fill(make_cancel_handle(*m_connection), identity);
+        auto outcome = execute(*m_connection, request.sql);
+        m_cancel_slot->clear_if(identity);
+        std::optional<Catalog> catalog;
+        if (outcome && !outcome->returns_rows) {
+            if (auto reloaded = load_catalog(*m_connection))
+                catalog = std::move(*reloaded);
+        }
+        return reply::Executed { std::move(outcome), std::move(catalog), request.connection_id, request.query_id };
+    }
+
+    DbReply on_fetch_page(request::FetchPage const& request)
+    {
+        QueryOutcome outcome = m_connection
+            ? fetch_page(*m_connection, request.schema, request.table, request.limit, request.offset)
+            : QueryOutcome(std::unexpected(std::string("No live connection")));
+        return reply::PageFetched { std::move(outcome), request.schema, request.table, request.connection_id, request.offset };
+    }
+
+    Receiver<DbRequest> m_requests;
+    Sender<DbReply> m_replies;
+    std::shared_ptr<CancelSlot> m_cancel_slot;
+    std::optional<LiveConnection> m_connection;
+};
+
+} // namespace
+
+void CancelSlot::fill(CancelHandle handle, QueryIdentity identity)
+{
+    std::lock_guard lock(m_mutex);
+    m_handle = std::move(handle);
+    m_identity = identity;
+}
+
+void CancelSlot::clear_if(QueryIdentity const& identity)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_handle && m_identity == identity)
+        m_handle.reset();
+}
+
+std::optional<CancelHandle> CancelSlot::copy_if(QueryIdentity const& identity)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_handle && m_identity == identity)
+        return m_handle;
+    return std::nullopt;
+}
+
+WorkerHandle::WorkerHandle(Sender<DbRequest> requests, Receiver<DbReply> replies, std::shared_ptr<CancelSlot> cancel_slot,
+    std::thread thread)
+    : m_requests(std::move(requests))
+    , m_replies(std::move(replies))
+    , m_cancel_slot(std::move(cancel_slot))
+    , m_thread(std::move(thread))
+{
+}
+
+WorkerHandle::~WorkerHandle()
+{
+    (void)m_requests.send(request::Shutdown {});
+    if (m_thread && m_thread->joinable())
+        m_thread->join();
+}
+
+void WorkerHandle::send(DbRequest request)
+{
+    ++m_pending;
+    if (!m_requests.send(std::move(request)))
+        decrement_pending();
+}
+
+std::vector<DbReply> WorkerHandle::poll()
+{
+    std::vector<DbReply> replies;
+    while (auto reply = m_replies.try_receive()) {
+        replies.push_back(std::move(*reply));
+        decrement_pending();
+    }
+    return replies;
+}
+
+std::vector<DbReply> WorkerHandle::wait_all()
+{
+    std::vector<DbReply> replies;
+    for (auto remaining = m_pending; remaining > 0; --remaining) {
+        auto reply = m_replies.receive();
+        if (!reply) {
+            m_pending = 0;
+            break;
+        }
+        replies.push_back(std::move(*reply));
+        decrement_pending();
+    }
+    return replies;
+}
+
+bool WorkerHandle::cancel_query(QueryIdentity const& identity)
+{
+    auto handle = m_cancel_slot->copy_if(identity);
+    if (!handle)
+        return false;
+    cancel(*handle);
+    return true;
+}
+
+void WorkerHandle::decrement_pending()
+{
+    if (m_pending > 0)
+        --m_pending;
+}
+
+WorkerHandle spawn_worker()
+{
+    auto [request_sender, request_receiver] = make_channel<DbRequest>();
+    auto [reply_sender, reply_receiver] = make_channel<DbReply>();
+    auto cancel_slot = std::make_shared<CancelSlot>();
+    std::thread thread;
+    try {
+        thread = std::thread([requests = std::move(request_receiver), replies = std::move(reply_sender),
+                                 slot = cancel_slot]() mutable {
+            pthread_setname_np(pthread_self(), "db-worker");
+            // A temporary: its reply sender closes as soon as the loop ends.
+            Worker(std::move(requests), std::move(replies), std::move(slot)).run();
+        });
+    } catch (std::system_error const& error) {
+        std::fprintf(stderr, "spawn db worker thread: %s\n", error.what());
+        std::abort();
+    }
+    return WorkerHandle(std::move(request_sender), std::move(reply_receiver), std::move(cancel_slot), std::move(thread));
+}
+
+} // namespace db_client
