@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "../worker/page_query.hpp"
+#include "page_query.hpp"
 
 namespace db_client {
 

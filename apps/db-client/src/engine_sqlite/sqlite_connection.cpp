@@ -51,6 +51,11 @@ std::expected<SqliteConnection, std::string> sqlite_open(std::string const& path
         return std::unexpected(std::move(error));
     }
     sqlite3_busy_timeout(raw, 5000);
+    // SQLite reads the file lazily; touch the schema now so that a file that is not a database
+    // fails the connect instead of connecting to an empty-looking catalog.
+    int const check = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (check == SQLITE_NOTADB || check == SQLITE_CORRUPT)
+        return std::unexpected(std::string(sqlite3_errmsg(raw)));
     return connection;
 }
 

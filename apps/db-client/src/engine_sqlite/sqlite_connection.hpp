@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "../worker/catalog.hpp"
-#include "../worker/query_result.hpp"
+#include "catalog.hpp"
+#include "query_result.hpp"
 
 struct sqlite3;
 

@@ -7,7 +7,7 @@
 
 #include <sqlite3.h>
 
-#include "../worker/release.hpp"
+#include "release.hpp"
 
 namespace db_client {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../engine_sqlite/sqlite_connection.hpp"
-#include "../worker/engine.hpp"
+#include "sqlite_connection.hpp"
+#include "engine.hpp"
 
 namespace db_client {
 

@@ -2,7 +2,7 @@
 
 #include "page_query.hpp"
 
-#include "../sample/sample_database.hpp"
+#include "sample_database.hpp"
 
 namespace db_client {
 

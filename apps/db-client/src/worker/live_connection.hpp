@@ -6,7 +6,7 @@
 #include "engine.hpp"
 #include "query_result.hpp"
 
-#include "../engine_sqlite/sqlite_connection.hpp"
+#include "sqlite_connection.hpp"
 
 namespace db_client {
 

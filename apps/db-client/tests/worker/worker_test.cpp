@@ -1,0 +1,154 @@
+#include "worker.hpp"
+
+#include "sample_database.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace db_client {
+namespace {
+
+constexpr char const* ENDLESS_QUERY = "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s) SELECT count(*) FROM s";
+
+template<class Reply>
+Reply only_reply(std::vector<DbReply> replies)
+{
+    EXPECT_EQ(replies.size(), 1u);
+    if (replies.size() != 1 || !std::holds_alternative<Reply>(replies.front()))
+        throw std::runtime_error("unexpected reply");
+    return std::get<Reply>(std::move(replies.front()));
+}
+
+reply::Executed execute_and_wait(WorkerHandle& worker, std::string sql, Uuid connection_id, std::uint64_t query_id)
+{
+    worker.send(request::Execute { std::move(sql), connection_id, query_id });
+    return only_reply<reply::Executed>(worker.wait_all());
+}
+
+bool has_table(Catalog const& catalog, std::string_view name)
+{
+    for (auto const& table : catalog.at(0).tables)
+        if (table.name == name)
+            return true;
+    return false;
+}
+
+TEST(Worker, AnswersWithoutAConnection)
+{
+    auto worker = spawn_worker();
+    EXPECT_TRUE(worker.poll().empty());
+    EXPECT_TRUE(worker.wait_all().empty());
+
+    auto const id = Uuid::random_v4();
+    auto executed = execute_and_wait(worker, "SELECT 1", id, 7);
+    EXPECT_EQ(executed.outcome, QueryOutcome(std::unexpected(std::string("No live connection"))));
+    EXPECT_EQ(executed.connection_id, id);
+    EXPECT_EQ(executed.query_id, 7u);
+    EXPECT_FALSE(executed.catalog);
+
+    worker.send(request::FetchPage { "main", "tracks", id, 100, 200 });
+    auto page = only_reply<reply::PageFetched>(worker.wait_all());
+    EXPECT_EQ(page.outcome.error(), "No live connection");
+    EXPECT_EQ(page.offset, 200u);
+    EXPECT_EQ(worker.pending(), 0u);
+}
+
+TEST(Worker, ConnectExecuteAndCatalogReloads)
+{
+    auto worker = spawn_worker();
+    auto sample = sample_connection();
+    worker.send(request::Connect { sample });
+    auto connected = only_reply<reply::Connected>(worker.wait_all());
+    EXPECT_EQ(connected.connection_name, "Sample · chinook");
+    EXPECT_EQ(connected.connection_id, sample.id);
+    EXPECT_EQ(connected.catalog.at(0).tables.size(), 7u);
+
+    auto select = execute_and_wait(worker, "SELECT count(*) FROM tracks", sample.id, 1);
+    ASSERT_TRUE(select.outcome);
+    EXPECT_EQ(select.outcome->rows.at(0).at(0), CellValue(std::int64_t { 15 }));
+    EXPECT_FALSE(select.catalog);
+
+    auto create = execute_and_wait(worker, "CREATE TABLE playlists (id INTEGER PRIMARY KEY)", sample.id, 2);
+    ASSERT_TRUE(create.outcome);
+    ASSERT_TRUE(create.catalog);
+    EXPECT_TRUE(has_table(*create.catalog, "playlists"));
+
+    auto failed = execute_and_wait(worker, "DROP TABLE nowhere", sample.id, 3);
+    EXPECT_EQ(failed.outcome.error(), "no such table: nowhere");
+    EXPECT_FALSE(failed.catalog);
+
+    worker.send(request::FetchPage { "main", "genres", sample.id, 4, 2 });
+    auto page = only_reply<reply::PageFetched>(worker.wait_all());
+    ASSERT_TRUE(page.outcome);
+    EXPECT_EQ(page.outcome->rows.size(), 4u);
+    EXPECT_EQ(page.outcome->rows.front().front(), CellValue(std::int64_t { 3 }));
+    EXPECT_EQ(page.table, "genres");
+}
+
+TEST(Worker, FailedConnectDropsTheOpenConnection)
+{
+    auto worker = spawn_worker();
+    auto sample = sample_connection();
+    worker.send(request::Connect { sample });
+    (void)worker.wait_all();
+
+    auto broken = new_saved_connection(Engine::Sqlite);
+    broken.name = "No file";
+    worker.send(request::Connect { broken });
+    auto failed = only_reply<reply::ConnectFailed>(worker.wait_all());
+    EXPECT_EQ(failed.error, "SQLite connection has no file path");
+    EXPECT_EQ(failed.connection_name, "No file");
+
+    auto executed = execute_and_wait(worker, "SELECT 1", sample.id, 1);
+    EXPECT_EQ(executed.outcome.error(), "No live connection");
+}
+
+TEST(Worker, CancelMatchesTheRunningIdentityOnly)
+{
+    auto worker = spawn_worker();
+    auto sample = sample_connection();
+    worker.send(request::Connect { sample });
+    (void)worker.wait_all();
+
+    QueryIdentity const running { sample.id, 5 };
+    worker.send(request::Execute { ENDLESS_QUERY, sample.id, 5 });
+    EXPECT_FALSE(worker.cancel_query({ sample.id, 4 }));
+    EXPECT_FALSE(worker.cancel_query({ Uuid::random_v4(), 5 }));
+    // The statement starts on the worker at its own pace; retry until its handle is registered.
+    bool cancelled = false;
+    for (int attempt = 0; attempt < 500 && !cancelled; ++attempt) {
+        cancelled = worker.cancel_query(running);
+        if (!cancelled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(cancelled);
+    auto executed = only_reply<reply::Executed>(worker.wait_all());
+    EXPECT_EQ(executed.outcome.error(), "interrupted");
+    EXPECT_EQ(executed.query_id, 5u);
+    // Finished: the same identity no longer cancels anything.
+    EXPECT_FALSE(worker.cancel_query(running));
+
+    auto after = execute_and_wait(worker, "SELECT 1", sample.id, 6);
+    EXPECT_TRUE(after.outcome);
+}
+
+TEST(Worker, RepliesComeInRequestOrder)
+{
+    auto worker = spawn_worker();
+    auto sample = sample_connection();
+    worker.send(request::Connect { sample });
+    for (std::uint64_t query_id = 1; query_id <= 20; ++query_id)
+        worker.send(request::Execute { "SELECT " + std::to_string(query_id), sample.id, query_id });
+    EXPECT_EQ(worker.pending(), 21u);
+    auto replies = worker.wait_all();
+    ASSERT_EQ(replies.size(), 21u);
+    EXPECT_TRUE(std::holds_alternative<reply::Connected>(replies[0]));
+    for (std::uint64_t query_id = 1; query_id <= 20; ++query_id)
+        EXPECT_EQ(std::get<reply::Executed>(replies[query_id]).query_id, query_id);
+    EXPECT_EQ(worker.pending(), 0u);
+}
+
+} // namespace
+} // namespace db_client
