@@ -54,6 +54,9 @@ QueryOutcome read_rows(sqlite3* db, sqlite3_stmt* statement, Stopwatch const& st
 
 QueryOutcome run_for_effect(sqlite3* db, sqlite3_stmt* statement, Stopwatch const& stopwatch)
 {
+    // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE, so a DDL statement
+    // would report the rows of whatever ran before it; the total tells whether this one changed any.
+    auto const total_before = sqlite3_total_changes64(db);
     for (;;) {
         int const rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)
@@ -61,7 +64,8 @@ QueryOutcome run_for_effect(sqlite3* db, sqlite3_stmt* statement, Stopwatch cons
         if (rc != SQLITE_ROW)
             return std::unexpected(std::string(sqlite3_errmsg(db)));
     }
-    return effect_result(static_cast<std::uint64_t>(sqlite3_changes64(db)), stopwatch);
+    bool const changed = sqlite3_total_changes64(db) != total_before;
+    return effect_result(changed ? static_cast<std::uint64_t>(sqlite3_changes64(db)) : 0, stopwatch);
 }
 
 } // namespace

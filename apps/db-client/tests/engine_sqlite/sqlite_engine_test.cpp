@@ -189,6 +189,8 @@ TEST_F(SqliteEngine, ValuesAndStatementKinds)
     EXPECT_EQ(update.affected, 3u);
     EXPECT_FALSE(update.returns_rows);
     EXPECT_TRUE(update.columns.empty());
+    // DDL right after a change reports no rows of its own.
+    EXPECT_EQ(run(connection, "CREATE TABLE u (x)").affected, 0u);
     auto none = run(connection, "UPDATE t SET a = 2 WHERE a > 100");
     EXPECT_EQ(none.affected, 0u);
 

@@ -1,0 +1,304 @@
+#include "session.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace db_client {
+
+namespace {
+
+template<class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+} // namespace
+
+Session::Session()
+    : m_worker(spawn_worker())
+{
+}
+
+void Session::set_connections(std::vector<SavedConnection> connections)
+{
+    for (auto& connection : connections) {
+        if (auto stored = m_passwords.find(connection.id); stored != m_passwords.end())
+            connection.password = stored->second;
+    }
+    std::optional<Uuid> active_id;
+    if (auto const* active = active_connection())
+        active_id = active->id;
+    std::erase_if(m_passwords, [&](auto const& entry) {
+        return std::none_of(connections.begin(), connections.end(),
+            [&](SavedConnection const& connection) { return connection.id == entry.first; });
+    });
+    m_connections = std::move(connections);
+    if (active_id) {
+        for (std::size_t index = 0; index < m_connections.size(); ++index) {
+            if (m_connections[index].id == *active_id) {
+                m_active_index = index;
+                return;
+            }
+        }
+    }
+    m_active_index = 0;
+    m_connected = false;
+    m_current_result.reset();
+    m_current_page.reset();
+    set_catalog({});
+}
+
+void Session::remember_password(Uuid const& id, std::string const& password)
+{
+    if (password.empty())
+        m_passwords.erase(id);
+    else
+        m_passwords[id] = password;
+}
+
+void Session::connect_active()
+{
+    auto const* active = active_connection();
+    if (!active) {
+        m_connected = false;
+        set_catalog({});
+        return;
+    }
+    SavedConnection connection = *active;
+    if (auto stored = m_passwords.find(connection.id); stored != m_passwords.end())
+        connection.password = stored->second;
+    m_connected = false;
+    m_running.reset();
+    m_cancel_requested.reset();
+    m_current_result.reset();
+    m_current_page.reset();
+    set_catalog({});
+    set_status(SessionStatus::Kind::Working, "Connecting to " + connection.name + "…");
+    m_worker.send(request::Connect { std::move(connection) });
+}
+
+void Session::add_connection_locally(SavedConnection connection)
+{
+    remember_password(connection.id, connection.password);
+    connection.password.clear();
+    m_connections.push_back(std::move(connection));
+    m_active_index = m_connections.size() - 1;
+    connect_active();
+    wait_for_replies();
+}
+
+void Session::run_query(std::string const& sql)
+{
+    auto const* active = active_connection();
+    if (!active) {
+        set_status(SessionStatus::Kind::Failed, "No live connection");
+        return;
+    }
+    set_status(SessionStatus::Kind::Working, "Running…");
+    if (m_running) {
+        set_status(SessionStatus::Kind::Failed, "A query is already running");
+        return;
+    }
+    if (m_query_counter == std::numeric_limits<std::uint64_t>::max()) {
+        set_status(SessionStatus::Kind::Failed, "Query identity space exhausted; restart Database Client");
+        return;
+    }
+    ++m_query_counter;
+    m_running = QueryIdentity { active->id, m_query_counter };
+    m_last_sql = sql;
+    m_worker.send(request::Execute { sql, active->id, m_query_counter });
+}
+
+bool Session::request_cancel()
+{
+    if (!m_running || !m_worker.cancel_query(*m_running))
+        return false;
+    m_cancel_requested = m_running;
+    set_status(SessionStatus::Kind::Working, "Cancelling query…");
+    return true;
+}
+
+void Session::select_table(std::string const& schema, std::string const& table)
+{
+    m_selected_table = TableRef { schema, table };
+    m_page_offset = 0;
+    fetch_selected_page();
+}
+
+void Session::fetch_selected_page()
+{
+    auto const* active = active_connection();
+    if (!m_selected_table || !active)
+        return;
+    m_worker.send(request::FetchPage { m_selected_table->schema, m_selected_table->table, active->id, m_page_size, m_page_offset });
+}
+
+void Session::select_table_by_name(std::string const& table)
+{
+    for (auto const& schema : m_catalog) {
+        for (auto const& info : schema.tables) {
+            if (info.name == table) {
+                select_table(schema.name, info.name);
+                return;
+            }
+        }
+    }
+}
+
+void Session::select_tab(ResultsTab tab)
+{
+    m_results_tab = tab;
+    if (tab == ResultsTab::Data)
+        fetch_selected_page();
+}
+
+void Session::set_catalog(Catalog catalog)
+{
+    m_catalog = std::move(catalog);
+    m_selected_table.reset();
+    if (m_catalog.empty())
+        return;
+    auto const& first = m_catalog.front();
+    for (auto const& table : first.tables) {
+        if (!table.is_view) {
+            m_selected_table = TableRef { first.name, table.name };
+            return;
+        }
+    }
+}
+
+void Session::poll()
+{
+    for (auto& reply : m_worker.poll())
+        apply(std::move(reply));
+}
+
+void Session::wait_for_replies()
+{
+    for (auto& reply : m_worker.wait_all())
+        apply(std::move(reply));
+}
+
+std::size_t Session::table_count() const
+{
+    std::size_t count = 0;
+    for (auto const& schema : m_catalog)
+        count += schema.tables.size();
+    return count;
+}
+
+TableInfo const* Session::selected_table_info() const
+{
+    if (!m_selected_table)
+        return nullptr;
+    for (auto const& schema : m_catalog) {
+        if (schema.name != m_selected_table->schema)
+            continue;
+        for (auto const& table : schema.tables)
+            if (table.name == m_selected_table->table)
+                return &table;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::uint64_t Session::selected_row_count() const
+{
+    auto const* table = selected_table_info();
+    return table ? table->row_count.value_or(0) : 0;
+}
+
+SavedConnection const* Session::active_connection() const
+{
+    return m_active_index < m_connections.size() ? &m_connections[m_active_index] : nullptr;
+}
+
+void Session::apply(DbReply reply)
+{
+    std::visit(Overloaded {
+                   [&](reply::Connected& connected) { apply_connected(std::move(connected)); },
+                   [&](reply::ConnectFailed& failed) { apply_connect_failed(std::move(failed)); },
+                   [&](reply::Executed& executed) { apply_executed(std::move(executed)); },
+                   [&](reply::PageFetched& page) { apply_page(std::move(page)); },
+               },
+        reply);
+}
+
+void Session::apply_connected(reply::Connected reply)
+{
+    if (!is_for_active(reply.connection_id))
+        return;
+    m_connected = true;
+    set_catalog(std::move(reply.catalog));
+    if (active_connection()->is_sample)
+        set_status(SessionStatus::Kind::Idle);
+    else
+        set_status(SessionStatus::Kind::Done, "Connected to " + reply.connection_name);
+}
+
+void Session::apply_connect_failed(reply::ConnectFailed reply)
+{
+    if (!is_for_active(reply.connection_id))
+        return;
+    m_connected = false;
+    set_catalog({});
+    set_status(SessionStatus::Kind::Failed, std::move(reply.error));
+}
+
+void Session::apply_executed(reply::Executed reply)
+{
+    QueryIdentity const identity { reply.connection_id, reply.query_id };
+    if (m_cancel_requested == identity) {
+        m_cancel_requested.reset();
+        if (m_running == identity) {
+            m_running.reset();
+            if (is_for_active(reply.connection_id))
+                set_status(SessionStatus::Kind::Idle);
+        }
+        return;
+    }
+    if (m_running == identity)
+        m_running.reset();
+    if (!is_for_active(reply.connection_id))
+        return;
+    if (!reply.outcome) {
+        set_status(SessionStatus::Kind::Failed, std::move(reply.outcome.error()));
+        return;
+    }
+    std::string summary = result_summary(*reply.outcome);
+    set_status(SessionStatus::Kind::Done, summary);
+    m_current_result = std::move(*reply.outcome);
+    ++m_result_generation;
+    m_history.push_back({ std::exchange(m_last_sql, {}), std::move(summary), reply.connection_id, m_result_generation });
+    if (m_history.size() > HISTORY_LIMIT)
+        m_history.erase(m_history.begin());
+    // The selection stays even when the new catalog no longer has the table.
+    if (reply.catalog)
+        m_catalog = std::move(*reply.catalog);
+}
+
+void Session::apply_page(reply::PageFetched reply)
+{
+    if (!is_for_active(reply.connection_id) || !m_selected_table
+        || *m_selected_table != TableRef { reply.schema, reply.table } || reply.offset != m_page_offset)
+        return;
+    if (!reply.outcome) {
+        set_status(SessionStatus::Kind::Failed, std::move(reply.outcome.error()));
+        return;
+    }
+    m_current_page = std::move(*reply.outcome);
+    ++m_page_generation;
+}
+
+bool Session::is_for_active(Uuid const& connection_id) const
+{
+    auto const* active = active_connection();
+    return active && active->id == connection_id;
+}
+
+void Session::set_status(SessionStatus::Kind kind, std::string text)
+{
+    m_status = SessionStatus { kind, std::move(text) };
+}
+
+} // namespace db_client

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "catalog.hpp"
+#include "engine.hpp"
+#include "messages.hpp"
+#include "query_result.hpp"
+#include "worker.hpp"
+
+namespace db_client {
+
+/// The status line's content. Idle carries no text.
+struct SessionStatus {
+    enum class Kind : std::uint8_t { Idle, Working, Done, Failed };
+    Kind kind = Kind::Idle;
+    std::string text;
+
+    bool operator==(SessionStatus const&) const = default;
+};
+
+/// One local history entry; never shared with collaborators.
+struct HistoryEntry {
+    std::string sql;
+    std::string summary;
+    Uuid connection_id;
+    /// The result generation the entry's result received.
+    std::uint64_t generation = 0;
+
+    bool operator==(HistoryEntry const&) const = default;
+};
+
+enum class ResultsTab : std::uint8_t { Query, Data, Structure };
+
+struct TableRef {
+    std::string schema;
+    std::string table;
+
+    bool operator==(TableRef const&) const = default;
+};
+
+inline constexpr std::size_t HISTORY_LIMIT = 20;
+inline constexpr std::uint64_t PAGE_SIZE = 100;
+
+/// The UI thread's view of database work: saved connections, passwords in memory, the active
+/// connection's catalog, results, history and status. Sends requests to its worker and applies
+/// the replies when polled, matching each by its identity. UI thread only; nothing here is
+/// replicated.
+class Session {
+public:
+    /// Starts the session's "db-worker" thread.
+    Session();
+
+    void set_connections(std::vector<SavedConnection> connections);
+    void remember_password(Uuid const& id, std::string const& password);
+    void connect_active();
+    /// Sample workspace only: keeps the connection out of the document and waits for the answer.
+    void add_connection_locally(SavedConnection connection);
+    void run_query(std::string const& sql);
+    /// True when a cancellation was dispatched for the running query.
+    bool request_cancel();
+    void select_table(std::string const& schema, std::string const& table);
+    void fetch_selected_page();
+    void select_table_by_name(std::string const& table);
+    void select_tab(ResultsTab tab);
+    void set_catalog(Catalog catalog);
+    void set_active_index(std::size_t index) { m_active_index = index; }
+    /// Applies every reply available now, without blocking.
+    void poll();
+    /// Blocks until every pending request is answered and applies the replies.
+    void wait_for_replies();
+
+    std::size_t table_count() const;
+    TableInfo const* selected_table_info() const;
+    std::uint64_t selected_row_count() const;
+    SavedConnection const* active_connection() const;
+
+    std::optional<QueryIdentity> const& running() const { return m_running; }
+    std::optional<QueryIdentity> const& cancel_requested() const { return m_cancel_requested; }
+    std::optional<QueryResult> const& current_result() const { return m_current_result; }
+    std::optional<QueryResult> const& current_page() const { return m_current_page; }
+    SessionStatus const& status() const { return m_status; }
+    std::vector<SavedConnection> const& connections() const { return m_connections; }
+    Catalog const& catalog() const { return m_catalog; }
+    std::vector<HistoryEntry> const& history() const { return m_history; }
+    std::optional<TableRef> const& selected_table() const { return m_selected_table; }
+    std::size_t active_index() const { return m_active_index; }
+    std::uint64_t page_offset() const { return m_page_offset; }
+    std::uint64_t page_size() const { return m_page_size; }
+    std::uint64_t result_generation() const { return m_result_generation; }
+    std::uint64_t page_generation() const { return m_page_generation; }
+    std::uint64_t query_counter() const { return m_query_counter; }
+    bool connected() const { return m_connected; }
+    ResultsTab results_tab() const { return m_results_tab; }
+    bool has_password(Uuid const& id) const { return m_passwords.contains(id); }
+    WorkerHandle& worker() { return m_worker; }
+
+private:
+    void apply(DbReply reply);
+    void apply_connected(reply::Connected reply);
+    void apply_connect_failed(reply::ConnectFailed reply);
+    void apply_executed(reply::Executed reply);
+    void apply_page(reply::PageFetched reply);
+    bool is_for_active(Uuid const& connection_id) const;
+    void set_status(SessionStatus::Kind kind, std::string text = {});
+
+    std::optional<QueryIdentity> m_running;
+    std::optional<QueryIdentity> m_cancel_requested;
+    std::optional<QueryResult> m_current_result;
+    std::optional<QueryResult> m_current_page;
+    WorkerHandle m_worker;
+    SessionStatus m_status;
+    std::vector<SavedConnection> m_connections;
+    Catalog m_catalog;
+    std::vector<HistoryEntry> m_history;
+    std::string m_last_sql;
+    std::optional<TableRef> m_selected_table;
+    std::unordered_map<Uuid, std::string, UuidHash> m_passwords;
+    std::size_t m_active_index = 0;
+    std::uint64_t m_page_offset = 0;
+    std::uint64_t m_page_size = PAGE_SIZE;
+    std::uint64_t m_result_generation = 0;
+    std::uint64_t m_page_generation = 0;
+    std::uint64_t m_query_counter = 0;
+    bool m_connected = false;
+    ResultsTab m_results_tab = ResultsTab::Query;
+};
+
+} // namespace db_client
