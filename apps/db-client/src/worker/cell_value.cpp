@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace db_client {
 
@@ -85,6 +86,22 @@ std::size_t invalid_run_length(std::string_view bytes)
     return length;
 }
 
+/// End of the run of ASCII bytes starting at `index`, looking no further than `limit`.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t index, std::size_t limit)
+{
+    // Eight bytes at a time: a word with no high bit set is all ASCII.
+    while (index + 8 <= limit) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + index, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        index += 8;
+    }
+    while (index < limit && static_cast<unsigned char>(bytes[index]) < 0x80)
+        ++index;
+    return index;
+}
+
 /// Decodes until the output is longer than stop_after bytes or the input ends.
 std::string decode_lossy(std::string_view bytes, std::size_t stop_after)
 {
@@ -94,9 +111,7 @@ std::string decode_lossy(std::string_view bytes, std::size_t stop_after)
     while (index < bytes.size() && text.size() <= stop_after) {
         // Runs of ASCII are the common case; copy them in one go.
         std::size_t const ascii_limit = std::min(bytes.size(), index + (stop_after + 1 - text.size()));
-        std::size_t ascii_end = index;
-        while (ascii_end < ascii_limit && static_cast<unsigned char>(bytes[ascii_end]) < 0x80)
-            ++ascii_end;
+        std::size_t const ascii_end = ascii_run_end(bytes, index, ascii_limit);
         text.append(bytes.substr(index, ascii_end - index));
         index = ascii_end;
         if (index >= bytes.size() || text.size() > stop_after)
