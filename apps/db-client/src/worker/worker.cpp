@@ -192,8 +192,8 @@ WorkerHandle spawn_worker()
         thread = std::thread([requests = std::move(request_receiver), replies = std::move(reply_sender),
                                  slot = cancel_slot]() mutable {
             pthread_setname_np(pthread_self(), "db-worker");
-            // A temporary: its reply sender closes as soon as the loop ends.
-            Worker(std::move(requests), std::move(replies), std::move(slot)).run();
+            Worker worker(std::move(requests), std::move(replies), std::move(slot));
+            worker.run();
         });
     } catch (std::system_error const& error) {
         std::fprintf(stderr, "spawn db worker thread: %s\n", error.what());
