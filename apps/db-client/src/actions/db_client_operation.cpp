@@ -1,0 +1,147 @@
+#include "db_client_operation.hpp"
+
+#include <array>
+#include <limits>
+
+#include "payload_json.hpp"
+
+namespace db_client {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr std::array<std::string_view, 7> VARIANT_NAMES = {
+    "FocusCatalog", "ShowResult", "RunHistory", "RunQuery", "Connect", "BrowseTable", "ExportCsv",
+};
+
+constexpr std::uint64_t ANY = std::numeric_limits<std::uint64_t>::max();
+
+template<class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+/// Opens the fields of a variant; the expected-length text names the variant and its size.
+std::expected<VariantFields, std::string> fields_of(TaggedVariant const& variant, std::span<std::string_view const> names)
+{
+    std::string const description = "struct variant DbClientOperation::" + std::string(VARIANT_NAMES[variant.index])
+        + " with " + std::to_string(names.size()) + (names.size() == 1 ? " element" : " elements");
+    return VariantFields::open(*variant.fields, names, description);
+}
+
+#define TRY_FIELD(target, expression)                  \
+    auto target = (expression);                        \
+    if (!target)                                       \
+        return std::unexpected(std::move(target.error()))
+
+std::expected<DbClientOperation, std::string> decode_fields(TaggedVariant const& variant)
+{
+    static constexpr std::string_view focus[] = { "connection_id", "schema" };
+    static constexpr std::string_view show[] = { "connection_id", "result_generation" };
+    static constexpr std::string_view history[] = { "connection_id", "generation" };
+    static constexpr std::string_view run[] = { "connection_id", "sql" };
+    static constexpr std::string_view connect[] = { "connection_id" };
+    static constexpr std::string_view browse[] = { "connection_id", "schema", "table" };
+    switch (variant.index) {
+    case 0: {
+        TRY_FIELD(fields, fields_of(variant, focus));
+        TRY_FIELD(id, fields->text(0));
+        TRY_FIELD(schema, fields->optional_text(1));
+        return operation::FocusCatalog { std::move(*id), std::move(*schema) };
+    }
+    case 1:
+    case 6: {
+        TRY_FIELD(fields, fields_of(variant, show));
+        TRY_FIELD(id, fields->text(0));
+        TRY_FIELD(generation, fields->number(1, ANY));
+        if (variant.index == 1)
+            return operation::ShowResult { std::move(*id), *generation };
+        return operation::ExportCsv { std::move(*id), *generation };
+    }
+    case 2: {
+        TRY_FIELD(fields, fields_of(variant, history));
+        TRY_FIELD(id, fields->text(0));
+        TRY_FIELD(generation, fields->number(1, ANY));
+        return operation::RunHistory { std::move(*id), *generation };
+    }
+    case 3: {
+        TRY_FIELD(fields, fields_of(variant, run));
+        TRY_FIELD(id, fields->text(0));
+        TRY_FIELD(sql, fields->text(1));
+        return operation::RunQuery { std::move(*id), std::move(*sql) };
+    }
+    case 4: {
+        TRY_FIELD(fields, fields_of(variant, connect));
+        TRY_FIELD(id, fields->text(0));
+        return operation::Connect { std::move(*id) };
+    }
+    default: {
+        TRY_FIELD(fields, fields_of(variant, browse));
+        TRY_FIELD(id, fields->text(0));
+        TRY_FIELD(schema, fields->text(1));
+        TRY_FIELD(table, fields->text(2));
+        return operation::BrowseTable { std::move(*id), std::move(*schema), std::move(*table) };
+    }
+    }
+}
+
+#undef TRY_FIELD
+
+ordered_json tagged(std::string_view name, ordered_json fields)
+{
+    ordered_json value = ordered_json::object();
+    value[std::string(name)] = std::move(fields);
+    return value;
+}
+
+} // namespace
+
+std::string encode_operation(DbClientOperation const& operation)
+{
+    ordered_json fields = ordered_json::object();
+    std::visit(Overloaded {
+                   [&](operation::FocusCatalog const& focus) {
+                       fields["connection_id"] = focus.connection_id;
+                       fields["schema"] = focus.schema ? ordered_json(*focus.schema) : ordered_json(nullptr);
+                   },
+                   [&](operation::ShowResult const& show) {
+                       fields["connection_id"] = show.connection_id;
+                       fields["result_generation"] = show.result_generation;
+                   },
+                   [&](operation::RunHistory const& history) {
+                       fields["connection_id"] = history.connection_id;
+                       fields["generation"] = history.generation;
+                   },
+                   [&](operation::RunQuery const& run) {
+                       fields["connection_id"] = run.connection_id;
+                       fields["sql"] = run.sql;
+                   },
+                   [&](operation::Connect const& connect) { fields["connection_id"] = connect.connection_id; },
+                   [&](operation::BrowseTable const& browse) {
+                       fields["connection_id"] = browse.connection_id;
+                       fields["schema"] = browse.schema;
+                       fields["table"] = browse.table;
+                   },
+                   [&](operation::ExportCsv const& export_csv) {
+                       fields["connection_id"] = export_csv.connection_id;
+                       fields["result_generation"] = export_csv.result_generation;
+                   },
+               },
+        operation);
+    // Texts come from valid UTF-8 sources; replacing a stray byte keeps encoding infallible.
+    return tagged(VARIANT_NAMES[operation.index()], std::move(fields)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+std::expected<DbClientOperation, std::string> decode_operation(std::string_view payload)
+{
+    auto value = parse_payload(payload);
+    if (!value)
+        return std::unexpected(std::move(value.error()));
+    auto variant = open_variant(*value, VARIANT_NAMES);
+    if (!variant)
+        return std::unexpected(std::move(variant.error()));
+    return decode_fields(*variant);
+}
+
+} // namespace db_client
