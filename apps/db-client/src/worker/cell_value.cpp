@@ -179,6 +179,22 @@ std::string utf8_lossy(std::string_view bytes)
     return decode_lossy(bytes, bytes.size() * 3);
 }
 
+bool is_valid_utf8(std::string_view bytes)
+{
+    std::size_t index = 0;
+    while (index < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[index]) < 0x80) {
+            ++index;
+            continue;
+        }
+        std::size_t const length = valid_sequence_length(bytes.substr(index));
+        if (length == 0)
+            return false;
+        index += length;
+    }
+    return true;
+}
+
 void cut_long_text(std::string& text)
 {
     if (text.size() <= TEXT_VALUE_LIMIT)

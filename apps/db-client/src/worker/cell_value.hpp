@@ -37,6 +37,8 @@ std::size_t cell_weight(CellValue const& cell);
 CellValue make_text_cell(std::string_view bytes);
 /// Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+/// True when the bytes are well-formed UTF-8 throughout (no overlong forms, no surrogates).
+bool is_valid_utf8(std::string_view bytes);
 /// Cuts valid UTF-8 text longer than TEXT_VALUE_LIMIT and appends TEXT_CUT_MARK.
 void cut_long_text(std::string& text);
 

@@ -64,7 +64,7 @@ TEST(TextCell, CutsLongTextOnACharacterBoundary)
     EXPECT_EQ(cell_weight(big), 16399u);
 }
 
-TEST(TextCell, ReplacesInvalidUtf8)
+TEST(TextCell, ReplacesInvalidUtf8AndTellsValidFromInvalid)
 {
     struct Case {
         std::string input;
@@ -77,9 +77,12 @@ TEST(TextCell, ReplacesInvalidUtf8)
         { "\xE2\x82" "x", "\xEF\xBF\xBD" "x" },           // one replacement for the maximal subpart
         { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" }, // a surrogate is invalid
         { "\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5" },       // four-byte character stays
+        { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" },           // an overlong form is invalid
     };
-    for (auto const& c : cases)
+    for (auto const& c : cases) {
         EXPECT_EQ(std::get<std::string>(make_text_cell(c.input)), c.expected) << c.input;
+        EXPECT_EQ(is_valid_utf8(c.input), c.input == c.expected) << c.input;
+    }
 }
 
 } // namespace
