@@ -24,8 +24,13 @@ std::expected<LiveConnection, std::string> connect(SavedConnection const& connec
         return LiveConnection(std::move(*opened));
     }
     case Engine::Postgres:
-    case Engine::Mysql:
         break;
+    case Engine::Mysql: {
+        auto opened = open_mysql(connection);
+        if (!opened)
+            return std::unexpected(std::move(opened.error()));
+        return LiveConnection(std::move(*opened));
+    }
     }
     return std::unexpected(std::string(engine_label(connection.engine)) + " connections are not available in this build");
 }

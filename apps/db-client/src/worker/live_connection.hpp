@@ -6,15 +6,16 @@
 #include "engine.hpp"
 #include "query_result.hpp"
 
+#include "mysql_connection.hpp"
 #include "sqlite_connection.hpp"
 
 namespace db_client {
 
 /// An open connection, one alternative per engine. Worker thread only.
-using LiveConnection = std::variant<SqliteConnection>;
+using LiveConnection = std::variant<SqliteConnection, MysqlConnection>;
 
 /// Stops the statement running on a LiveConnection from another thread. Cheap to copy.
-using CancelHandle = std::variant<SqliteCancel>;
+using CancelHandle = std::variant<SqliteCancel, MysqlCancel>;
 
 /// Opens a connection: the sample database when the is-sample flag is set, otherwise by engine.
 [[nodiscard]] std::expected<LiveConnection, std::string> connect(SavedConnection const& connection);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "catalog.hpp"
+#include "engine.hpp"
+#include "query_result.hpp"
+#include "mysql_client.hpp"
+
+namespace db_client {
+
+/// An open session with a MySQL or MariaDB server, with the options it was opened with so that
+/// a second connection can reach the same server to stop a statement. Worker thread only.
+class MysqlConnection {
+public:
+    MysqlConnection(MysqlHandle handle, MysqlConnectOptions options);
+
+    MYSQL* handle() const { return m_handle.get(); }
+    MysqlConnectOptions const& options() const { return m_options; }
+    /// The server's id of this session: what "KILL QUERY" names.
+    std::uint64_t connection_id() const;
+
+private:
+    MysqlHandle m_handle;
+    MysqlConnectOptions m_options;
+};
+
+/// Stops the statement of one session from another thread: how to reach the server again and
+/// which session to interrupt. Cheap to copy.
+struct MysqlCancel {
+    MysqlConnectOptions options;
+    std::uint64_t connection_id = 0;
+};
+
+/// The options for a saved connection: "localhost" for an empty host, 3306 for port 0; an empty
+/// user, password or database is left unset.
+MysqlConnectOptions mysql_connect_options(SavedConnection const& saved);
+/// Connects with `mysql_connect_options`; the library's error text on failure.
+[[nodiscard]] std::expected<MysqlConnection, std::string> open_mysql(SavedConnection const& saved);
+
+/// The catalog of the current database, as one schema ("mysql" when there is none).
+[[nodiscard]] CatalogOutcome load_catalog(MysqlConnection& connection);
+/// Runs one text-protocol statement under the common limits; further result sets are dropped.
+[[nodiscard]] QueryOutcome execute(MysqlConnection& connection, std::string_view sql);
+inline char identifier_quote(MysqlConnection const&) { return '`'; }
+MysqlCancel make_cancel_handle(MysqlConnection& connection);
+/// Fire and forget: a detached "db-mysql-cancel" thread sends "KILL QUERY" over a second
+/// connection. Every failure is ignored; the statement itself reports the interruption.
+void cancel(MysqlCancel const& handle);
+
+} // namespace db_client

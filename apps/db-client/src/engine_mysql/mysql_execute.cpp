@@ -1,0 +1,110 @@
+#include "mysql_connection.hpp"
+#include "mysql_cell.hpp"
+#include "mysql_plain_query.hpp"
+
+namespace db_client {
+
+namespace {
+
+/// Whether an open transaction could be hurt by interrupting the statement: one is open, or
+/// autocommit is off so that every statement joins one.
+bool is_in_transaction(MYSQL* mysql)
+{
+    unsigned int status = 0;
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return true;
+    return (status & SERVER_STATUS_IN_TRANS) != 0 || (status & SERVER_STATUS_AUTOCOMMIT) == 0;
+}
+
+std::vector<std::string> column_names(MYSQL_FIELD const* fields, unsigned int column_count)
+{
+    std::vector<std::string> names;
+    names.reserve(column_count);
+    for (unsigned int column = 0; column < column_count; ++column)
+        names.emplace_back(fields[column].name, fields[column].name_length);
+    return names;
+}
+
+Row convert_row(MYSQL_ROW values, unsigned long const* lengths, MYSQL_FIELD const* fields, unsigned int column_count)
+{
+    Row row;
+    row.reserve(column_count);
+    for (unsigned int column = 0; column < column_count; ++column)
+        row.push_back(text_protocol_cell(fields[column].type, values[column], lengths[column]));
+    return row;
+}
+
+/// The rows of a statement, and whether it was killed because rows were left over.
+struct ReadRows {
+    QueryOutcome outcome;
+    bool interrupted = false;
+};
+
+/// Streams the first result set under the common limits. When rows are left over, an
+/// interruptible statement is killed from a second connection, so that dropping the result
+/// reads only what is already in flight instead of the rest of a possibly huge result.
+ReadRows read_rows(MysqlConnection& connection, Stopwatch const& stopwatch, bool interruptible)
+{
+    MYSQL* mysql = connection.handle();
+    MysqlResult result(mysql_use_result(mysql));
+    if (!result)
+        return { std::unexpected(error_text(mysql)) };
+    unsigned int const column_count = mysql_num_fields(result.get());
+    MYSQL_FIELD const* fields = mysql_fetch_fields(result.get());
+    RowCollector rows(column_names(fields, column_count));
+    for (;;) {
+        MYSQL_ROW values = mysql_fetch_row(result.get());
+        if (!values) {
+            if (mysql_errno(mysql) != 0)
+                return { std::unexpected(error_text(mysql)) };
+            return { std::move(rows).finish(stopwatch) };
+        }
+        if (!rows.accepts_more()
+            || !rows.keep(convert_row(values, mysql_fetch_lengths(result.get()), fields, column_count)))
+            break;
+    }
+    bool const interrupted = interruptible && kill_query(connection.options(), connection.connection_id());
+    result.reset();
+    return { std::move(rows).finish(stopwatch), interrupted };
+}
+
+/// Reads and drops the rest of the response (the further result sets and final status of a
+/// CALL), so the connection can take the next statement. An error in it is the statement's.
+std::expected<void, std::string> drop_remaining_results(MYSQL* mysql)
+{
+    while (mysql_more_results(mysql)) {
+        int const status = mysql_next_result(mysql);
+        if (status > 0)
+            return std::unexpected(error_text(mysql));
+        if (status < 0)
+            break;
+        MysqlResult dropped(mysql_use_result(mysql));
+    }
+    return {};
+}
+
+} // namespace
+
+QueryOutcome execute(MysqlConnection& connection, std::string_view sql)
+{
+    std::string_view const text = trim_sql(sql);
+    if (text.empty())
+        return QueryResult {};
+    MYSQL* mysql = connection.handle();
+    bool const interruptible = is_plain_query(text) && !is_in_transaction(mysql);
+    Stopwatch const stopwatch;
+    if (mysql_real_query(mysql, text.data(), text.size()) != 0)
+        return std::unexpected(error_text(mysql));
+    ReadRows read;
+    if (mysql_field_count(mysql) == 0)
+        read.outcome = effect_result(mysql_affected_rows(mysql), stopwatch);
+    else
+        read = read_rows(connection, stopwatch, interruptible);
+    auto rest = drop_remaining_results(mysql);
+    // After our own kill the rest can only be the interruption we caused.
+    if (read.outcome && !rest && !read.interrupted)
+        return std::unexpected(std::move(rest.error()));
+    return std::move(read.outcome);
+}
+
+} // namespace db_client
