@@ -18,13 +18,17 @@ std::string text_of(std::optional<std::string>& value)
     return value ? std::move(*value) : std::string();
 }
 
+char ascii_lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool equals_ignoring_case(std::optional<std::string> const& value, std::string_view expected)
 {
     if (!value || value->size() != expected.size())
         return false;
     for (std::size_t index = 0; index < expected.size(); ++index) {
-        auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower((*value)[index]) != lower(expected[index]))
+        if (ascii_lower((*value)[index]) != ascii_lower(expected[index]))
             return false;
     }
     return true;
@@ -92,7 +96,8 @@ Status read_indexes(PreparedTextQuery& query, TableInfo& table)
         return std::unexpected(std::move(rows.error()));
     for (auto& row : *rows) {
         std::string name = text_of(row[0]);
-        // A functional key part has no column name, only an expression.
+        // A functional key part (MySQL 8) has no column name, only an expression: it is shown
+        // as one, as the SQLite engine does, rather than dropped or failing the load.
         std::string column = row[2] ? std::move(*row[2]) : std::string("(expression)");
         auto found = std::find_if(table.indexes.begin(), table.indexes.end(),
             [&](IndexInfo const& index) { return index.name == name; });

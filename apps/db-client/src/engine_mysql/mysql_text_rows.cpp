@@ -96,6 +96,7 @@ std::expected<TextRows, std::string> PreparedTextQuery::run(std::string_view par
     unsigned long parameter_length = parameter.size();
     MYSQL_BIND bind {};
     bind.buffer_type = MYSQL_TYPE_STRING;
+    // A parameter buffer is only read.
     bind.buffer = const_cast<char*>(parameter.data());
     bind.buffer_length = parameter_length;
     bind.length = &parameter_length;

@@ -67,7 +67,6 @@ struct FailureCase {
     void (*spoil)(SavedConnection&);
     char const* error;
 
-    /// Names the case in test listings instead of dumping its bytes.
     friend void PrintTo(FailureCase const& value, std::ostream* out) { *out << value.name; }
 };
 

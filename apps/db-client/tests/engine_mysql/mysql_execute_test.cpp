@@ -47,7 +47,6 @@ struct ValueCase {
     char const* sql;
     Row expected;
 
-    /// Names the case in test listings instead of dumping its bytes.
     friend void PrintTo(ValueCase const& value, std::ostream* out) { *out << value.name; }
 };
 
@@ -97,7 +96,6 @@ struct ErrorCase {
     char const* sql;
     char const* error;
 
-    /// Names the case in test listings instead of dumping its bytes.
     friend void PrintTo(ErrorCase const& value, std::ostream* out) { *out << value.name; }
 };
 

@@ -10,7 +10,6 @@ struct PlainQueryCase {
     char const* sql;
     bool is_plain;
 
-    /// Names the case in test listings instead of dumping its bytes.
     friend void PrintTo(PlainQueryCase const& value, std::ostream* out) { *out << value.name; }
 };
 
