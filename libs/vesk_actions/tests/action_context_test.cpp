@@ -1,0 +1,49 @@
+#include "vesk_actions/context/action_context.hpp"
+#include "vesk_actions/resource/action_spec.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vesk_actions {
+namespace {
+
+TEST(HumanizeIdentifier, MakesLabelsFromNames)
+{
+    struct Case {
+        char const* identifier;
+        char const* label;
+    };
+    Case const cases[] = {
+        { "AddConnection", "Add connection" }, { "RemoveQuery", "Remove query" }, { "save_query", "Save query" },
+        { "ExportCSV", "Export CSV" }, { "ExportCSVFile", "Export CSV file" }, { "Update", "Update" },
+        { "x", "X" }, { "", "" }, { "runQuery2Now", "Run query2 now" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(context::humanize_identifier(c.identifier), c.label) << c.identifier;
+}
+
+TEST(ActionSpec, BuildsVerbsAndEncodes)
+{
+    resource::ActionSpec spec;
+    spec.verb_id = "rename";
+    spec.label = "Rename";
+    spec.parameter = resource::TextParameter { "Connection name", "Old" };
+    spec.payload_kind = "kind.a";
+    spec.encoder = [](resource::ActionArgs const& args) -> std::expected<resource::EncodedAction, resource::ActionError> {
+        return resource::EncodedAction { "kind.a", args.text().value_or("") };
+    };
+    spec.destructive().execution(6, true);
+    EXPECT_TRUE(spec.is_destructive);
+    ASSERT_TRUE(spec.execution_setting);
+    EXPECT_EQ(spec.execution_setting->setting, 6);
+    EXPECT_EQ(spec.encoder(resource::ActionArgs { "New" })->payload, "New");
+    EXPECT_EQ(spec.encoder(resource::ActionArgs {})->payload, "");
+
+    resource::Resource resource { "connection:1", "database.connection", "One", { spec } };
+    EXPECT_EQ(resource.verb("rename"), &resource.verbs[0]);
+    EXPECT_EQ(resource.verb("remove"), nullptr);
+    EXPECT_EQ(resource::enforce_operation_type({ "other", "{}" }, "db_client.operation"),
+        (resource::EncodedAction { "db_client.operation", "{}" }));
+}
+
+} // namespace
+} // namespace vesk_actions
