@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+#include "vesk_ui/geometry.hpp"
+
+namespace vesk_ui {
+
+class Scene;
+class TextRenderer;
+struct Theme;
+
+enum class ButtonStyle : unsigned char {
+    Normal,
+    Emphasised, ///< the accent-filled main action
+    Danger,     ///< an emphasised action that destroys something
+    Quiet,      ///< no fill until hovered
+};
+
+/// How a button looks this frame.
+struct ButtonLook {
+    ButtonStyle style = ButtonStyle::Normal;
+    bool hovered = false;
+    bool pressed = false;
+    bool focused = false;
+    double text_size = 12;
+    double radius = 6;
+};
+
+/// Buttons are drawn, not kept: callers own their hit rectangles and state.
+struct Button {
+    /// Paints a button in `rect` with `label` centred on it.
+    static void paint(
+        Scene& scene, TextRenderer const& text, Theme const& theme, Rect rect, std::string_view label, ButtonLook look);
+};
+
+} // namespace vesk_ui

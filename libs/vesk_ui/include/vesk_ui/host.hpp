@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vesk_ui/scene.hpp"
+#include "vesk_ui/text_renderer.hpp"
+#include "vesk_ui/theme.hpp"
+#include "vesk_ui/widget.hpp"
+
+namespace vesk_ui {
+
+/// What a host needs from the platform beyond drawing: clipboard access.
+struct PlatformHooks {
+    std::function<std::string()> read_clipboard;
+    std::function<void(std::string const&)> write_clipboard;
+};
+
+/// A window's root widget and everything the toolkit does with it, whatever shows the frames.
+///
+/// How it works:
+///   1. input arrives as `dispatch(event)`; the event goes to the root, focus moves, control
+///      invocations raised by widgets are performed, and a frame is asked for;
+///   2. the platform asks `wants_frame()` after every event and frame, and calls `frame()` only
+///      while it answers true, so an idle window draws nothing;
+///   3. `frame()` runs the root's sync, then the layout when something asked for it (new size,
+///      a widget's request, a new layout tree), then draws into the scene it returns.
+/// UI thread only.
+class Host {
+public:
+    Host(std::unique_ptr<Widget> root, TextRenderer text, Theme theme, std::function<TimePoint()> clock = Clock::now);
+    ~Host();
+    Host(Host const&) = delete;
+    Host& operator=(Host const&) = delete;
+
+    void set_platform(PlatformHooks hooks) { m_platform = std::move(hooks); }
+    /// The window's size in logical pixels and its device pixel ratio.
+    void set_window(Size size, double scale_factor);
+
+    bool wants_frame() const;
+    /// One frame: sync, layout when asked, draw. The scene stays valid until the next frame.
+    Scene const& frame();
+    Scene const& last_scene() const { return m_scene; }
+    std::uint64_t frames_drawn() const { return m_frames; }
+
+    /// Delivers one input event; returns whether a widget consumed it.
+    bool dispatch(Event const& event);
+    /// Invokes a control of the root's tree by id; returns whether it was handled.
+    bool invoke(std::string_view control_id, ActionValue const& value);
+
+    /// The window's accessibility tree: a window node labelled with the title over the root's tree.
+    AccessNode access_tree() const;
+    std::vector<ControlBinding> control_bindings();
+    /// The pointer's shape at the last pointer position.
+    CursorShape cursor_shape() const;
+    bool accepts_text_input() const;
+    std::optional<Rect> ime_cursor_rect() const;
+
+    void set_title(std::string title);
+    std::string const& title() const { return m_title; }
+
+    Widget& root() { return *m_root; }
+    Widget const* focused() const { return m_focused; }
+    TextRenderer const& text() const { return m_text; }
+    Theme const& theme() const { return m_theme; }
+    Size window_size() const { return m_size; }
+    double scale_factor() const { return m_scale; }
+    TimePoint now() const { return m_clock(); }
+
+private:
+    friend class Context;
+
+    void set_focus(Widget* widget);
+    std::vector<Widget*> focus_path();
+    bool is_in_tree(Widget const* widget);
+    void run_layout(Context& context);
+    void perform_raised_invocations(Context& context);
+    bool move_focus(bool backwards);
+    void drop_focus_if_gone();
+
+    std::unique_ptr<Widget> m_root;
+    TextRenderer m_text;
+    Theme m_theme;
+    std::function<TimePoint()> m_clock;
+    PlatformHooks m_platform;
+    std::string m_title;
+    Scene m_scene;
+    Size m_size { 800, 600 };
+    double m_scale = 1;
+    Point m_pointer;
+    Widget* m_focused = nullptr;
+    std::uint64_t m_frames = 0;
+    bool m_frame_requested = true;
+    bool m_layout_requested = true;
+    bool m_layout_tree_built = false;
+    LayoutNode m_root_node;
+};
+
+} // namespace vesk_ui

@@ -1,0 +1,134 @@
+#include "vesk_ui/launch.hpp"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform.hpp"
+#include "qt_convert.hpp"
+#include "ui_window.hpp"
+#include "vesk_ui/app.hpp"
+#include "vesk_ui/host.hpp"
+
+namespace vesk_ui::launch {
+
+namespace {
+
+constexpr int SNAPSHOT_POLL_MS = 10;
+constexpr int SNAPSHOT_LIMIT_MS = 5000;
+
+void fail(std::string const& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);
+}
+
+std::unique_ptr<Widget> make_root(Descriptor const& descriptor, LaunchArgs const& args)
+{
+    if (descriptor.root_with_args)
+        return descriptor.root_with_args(args);
+    if (descriptor.root)
+        return descriptor.root();
+    return nullptr;
+}
+
+// Waits until the window painted and nothing asks for another frame (or the limit passed),
+// then writes that frame and quits with 0, or 1 when it cannot be written.
+class SnapshotOnSettle {
+public:
+    SnapshotOnSettle(backend::UiWindow& window, std::string path)
+        : m_window(window)
+        , m_path(std::move(path))
+        , m_started(Clock::now())
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { check(); });
+        m_poll.start(SNAPSHOT_POLL_MS);
+    }
+
+private:
+    void check()
+    {
+        bool const settled = m_window.frames_painted() > 0 && !m_window.is_frame_scheduled();
+        bool const overdue = Clock::now() - m_started > std::chrono::milliseconds(SNAPSHOT_LIMIT_MS);
+        if (!settled && !overdue)
+            return;
+        m_poll.stop();
+        auto const written = backend::save_png(m_window.render_image(), m_path);
+        if (!written)
+            std::fprintf(stderr, "%s\n", written.error().c_str());
+        QCoreApplication::exit(written ? 0 : 1);
+    }
+
+    backend::UiWindow& m_window;
+    std::string m_path;
+    TimePoint m_started;
+    QTimer m_poll;
+};
+
+int run(Descriptor const& descriptor, int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(backend::to_qstring(descriptor.application_id));
+    QCoreApplication::setApplicationName(backend::to_qstring(descriptor.application_id));
+    auto const args = LaunchArgs::parse(std::span<char const* const>(argv + 1, std::size_t(std::max(argc - 1, 0))));
+    for (auto const& problem : args.problems())
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    auto root = make_root(descriptor, args);
+    if (!root)
+        fail("the program supplied no root widget");
+    Host host(std::move(root), TextRenderer(), Theme::light());
+    host.set_platform(backend::platform_hooks());
+    app::App app(host);
+    if (descriptor.configure)
+        descriptor.configure(app);
+    WindowSize size = descriptor.default_size ? descriptor.default_size() : WindowSize {};
+    if (args.initial_width())
+        size.width = std::int32_t(*args.initial_width());
+    backend::UiWindow window(host);
+    window.resize(std::max(size.width, 1), std::max(size.height, 1));
+    window.show();
+    std::optional<SnapshotOnSettle> snapshot;
+    if (char const* path = std::getenv("VESK_UI_SNAPSHOT"); path && *path)
+        snapshot.emplace(window, path);
+    return QGuiApplication::exec();
+}
+
+// The process's own arguments, as the kernel recorded them.
+std::vector<std::string> own_command_line()
+{
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::string const all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t const end = all.find('\0', start);
+        arguments.push_back(all.substr(start, end - start));
+        start = end == std::string::npos ? all.size() : end + 1;
+    }
+    return arguments;
+}
+
+} // namespace
+
+void run_or_exit(Descriptor const& descriptor, int argc, char** argv)
+{
+    int const code = run(descriptor, argc, argv);
+    std::exit(code);
+}
+
+void run_or_exit(Descriptor const& descriptor)
+{
+    static std::vector<std::string> arguments = own_command_line();
+    if (arguments.empty())
+        arguments.emplace_back("vesk_ui");
+    static std::vector<char*> pointers;
+    for (auto& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    run_or_exit(descriptor, int(pointers.size() - 1), pointers.data());
+}
+
+} // namespace vesk_ui::launch

@@ -1,0 +1,245 @@
+#include "vesk_ui/host.hpp"
+
+#include <algorithm>
+
+namespace vesk_ui {
+
+// ---- Context: the widget's view of its host.
+
+TimePoint Context::now() const { return m_host.now(); }
+double Context::scale_factor() const { return m_host.scale_factor(); }
+Size Context::window_size() const { return m_host.window_size(); }
+TextRenderer const& Context::text() const { return m_host.text(); }
+Theme const& Context::theme() const { return m_host.theme(); }
+void Context::set_focus(Widget& widget) { m_host.set_focus(&widget); }
+void Context::clear_focus() { m_host.set_focus(nullptr); }
+bool Context::is_focused(Widget const& widget) const { return m_host.m_focused == &widget; }
+
+bool Context::is_on_focus_path(Widget const& widget) const
+{
+    auto const path = m_host.focus_path();
+    return std::ranges::find(path, &widget) != path.end();
+}
+
+void Context::request_frame() { m_host.m_frame_requested = true; }
+
+void Context::request_layout()
+{
+    m_host.m_layout_requested = true;
+    m_host.m_frame_requested = true;
+}
+
+std::string Context::clipboard_text() const
+{
+    return m_host.m_platform.read_clipboard ? m_host.m_platform.read_clipboard() : std::string();
+}
+
+void Context::set_clipboard_text(std::string const& text)
+{
+    if (m_host.m_platform.write_clipboard)
+        m_host.m_platform.write_clipboard(text);
+}
+
+// ---- Host
+
+namespace {
+
+bool find_path(Widget& node, Widget const* target, std::vector<Widget*>& path)
+{
+    path.push_back(&node);
+    if (&node == target)
+        return true;
+    for (auto* child : node.children()) {
+        if (find_path(*child, target, path))
+            return true;
+    }
+    path.pop_back();
+    return false;
+}
+
+void collect_focusable(Widget& node, std::vector<Widget*>& out)
+{
+    if (node.is_focusable())
+        out.push_back(&node);
+    for (auto* child : node.children())
+        collect_focusable(*child, out);
+}
+
+void collect_invocations(Widget& node, std::vector<ControlInvocation>& out)
+{
+    if (auto invocation = node.take_control_invocation())
+        out.push_back(std::move(*invocation));
+    for (auto* child : node.children())
+        collect_invocations(*child, out);
+}
+
+bool is_tab(Event const& event, bool& backwards)
+{
+    auto const* key = std::get_if<KeyPress>(&event);
+    if (!key || !(key->key == Key::Tab || key->key == Key::Backtab) || key->modifiers.control || key->modifiers.alt)
+        return false;
+    backwards = key->key == Key::Backtab || key->modifiers.shift;
+    return true;
+}
+
+} // namespace
+
+Host::Host(std::unique_ptr<Widget> root, TextRenderer text, Theme theme, std::function<TimePoint()> clock)
+    : m_root(std::move(root))
+    , m_text(std::move(text))
+    , m_theme(theme)
+    , m_clock(std::move(clock))
+{
+}
+
+Host::~Host() = default;
+
+void Host::set_window(Size size, double scale_factor)
+{
+    if (size == m_size && scale_factor == m_scale)
+        return;
+    m_size = size;
+    m_scale = scale_factor;
+    m_layout_requested = true;
+    m_frame_requested = true;
+}
+
+bool Host::wants_frame() const { return m_frame_requested || m_root->needs_frame(now()); }
+
+Scene const& Host::frame()
+{
+    Context context(*this);
+    m_frame_requested = false;
+    m_root->sync(context);
+    drop_focus_if_gone();
+    if (m_root->needs_layout_tree() || !m_layout_tree_built) {
+        m_root_node = m_root->build_layout(context);
+        m_layout_tree_built = true;
+        m_layout_requested = true;
+    }
+    if (m_layout_requested)
+        run_layout(context);
+    m_scene.clear();
+    DrawContext draw { m_scene, m_text, m_theme, now(), m_scale };
+    m_root->draw(draw);
+    // A widget that left a layer open must not leak it into the next frame's painter state.
+    while (m_scene.open_layers() > 0)
+        m_scene.pop_layer();
+    ++m_frames;
+    return m_scene;
+}
+
+void Host::run_layout(Context& context)
+{
+    m_layout_requested = false;
+    Size const size = layout::resolve(*m_root, context, m_root_node, { m_size.width, m_size.height });
+    m_root->apply_layout(context, Rect::from_size({ 0, 0 }, size));
+}
+
+bool Host::dispatch(Event const& event)
+{
+    Context context(*this);
+    drop_focus_if_gone();
+    m_frame_requested = true;
+    if (auto const position = event_position(event))
+        m_pointer = *position;
+    bool consumed = m_root->handle_event(context, event);
+    bool backwards = false;
+    if (!consumed && is_tab(event, backwards))
+        consumed = move_focus(backwards);
+    perform_raised_invocations(context);
+    return consumed;
+}
+
+bool Host::invoke(std::string_view control_id, ActionValue const& value)
+{
+    Context context(*this);
+    m_frame_requested = true;
+    m_root->refresh_control_action_availability();
+    bool const handled = m_root->perform_semantic_action(context, control_id, value);
+    perform_raised_invocations(context);
+    return handled;
+}
+
+void Host::perform_raised_invocations(Context& context)
+{
+    std::vector<ControlInvocation> invocations;
+    collect_invocations(*m_root, invocations);
+    for (auto const& invocation : invocations)
+        m_root->perform_semantic_action(context, invocation.control_id, invocation.value);
+}
+
+AccessNode Host::access_tree() const
+{
+    AccessNode window;
+    window.role = AccessRole::Window;
+    window.label = m_title;
+    window.rect = Rect::from_size({ 0, 0 }, m_size);
+    window.children = collect_access_nodes(*m_root);
+    return window;
+}
+
+std::vector<ControlBinding> Host::control_bindings()
+{
+    m_root->refresh_control_action_availability();
+    return m_root->control_action_bindings();
+}
+
+CursorShape Host::cursor_shape() const { return m_root->cursor_shape(m_pointer); }
+
+bool Host::accepts_text_input() const { return m_root->accepts_text_input(); }
+
+std::optional<Rect> Host::ime_cursor_rect() const { return m_root->ime_cursor_rect(); }
+
+void Host::set_title(std::string title) { m_title = std::move(title); }
+
+void Host::set_focus(Widget* widget)
+{
+    if (widget == m_focused)
+        return;
+    Context context(*this);
+    Widget* const previous = m_focused;
+    m_focused = widget;
+    m_frame_requested = true;
+    if (previous && is_in_tree(previous))
+        previous->handle_event(context, FocusOut {});
+    if (widget)
+        widget->handle_event(context, FocusIn {});
+}
+
+std::vector<Widget*> Host::focus_path()
+{
+    std::vector<Widget*> path;
+    if (m_focused && !find_path(*m_root, m_focused, path))
+        path.clear();
+    return path;
+}
+
+bool Host::is_in_tree(Widget const* widget)
+{
+    std::vector<Widget*> path;
+    return find_path(*m_root, widget, path);
+}
+
+void Host::drop_focus_if_gone()
+{
+    // A focused widget may leave the tree (a closed dialog); its pointer must not be used again.
+    if (m_focused && !is_in_tree(m_focused))
+        m_focused = nullptr;
+}
+
+bool Host::move_focus(bool backwards)
+{
+    std::vector<Widget*> focusable;
+    collect_focusable(*m_root, focusable);
+    if (focusable.empty())
+        return false;
+    auto const current = std::ranges::find(focusable, m_focused);
+    std::ptrdiff_t index = current == focusable.end() ? (backwards ? 0 : -1) : current - focusable.begin();
+    auto const count = std::ptrdiff_t(focusable.size());
+    index = ((index + (backwards ? -1 : 1)) % count + count) % count;
+    set_focus(focusable[std::size_t(index)]);
+    return true;
+}
+
+} // namespace vesk_ui

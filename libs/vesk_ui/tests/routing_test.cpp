@@ -1,0 +1,116 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "probe_widgets.hpp"
+#include "vesk_ui/testing/harness.hpp"
+
+namespace vesk_ui {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Routing : public ::testing::Test {
+protected:
+    Routing()
+    {
+        auto row = std::make_unique<probe::Row>(&log);
+        for (char const* name : { "left", "right" }) {
+            auto pad = std::make_unique<probe::Pad>(name, &log);
+            pads.push_back(pad.get());
+            row->m_kids.push_back(std::move(pad));
+        }
+        root = row.get();
+        harness.emplace(std::move(row), Size { 400, 200 });
+        log.clear();
+    }
+
+    std::vector<std::string> log;
+    std::vector<probe::Pad*> pads;
+    probe::Row* root = nullptr;
+    std::optional<testing::Harness> harness;
+};
+
+TEST_F(Routing, PointerGoesToTheChildUnderItAndFocusFollowsTheClick)
+{
+    harness->click({ 300, 50 });
+    EXPECT_THAT(log, ElementsAre("right: press 300,50", "right: focus in"));
+    log.clear();
+    harness->click({ 20, 150 });
+    EXPECT_THAT(log, ElementsAre("left: press 20,150", "right: focus out", "left: focus in"));
+    EXPECT_EQ(harness->host().focused(), pads[0]);
+}
+
+TEST_F(Routing, KeysAndTextGoToTheFocusedChildAndUnconsumedKeysBubble)
+{
+    harness->click({ 300, 50 });
+    log.clear();
+    harness->type("a");
+    harness->key(Key::Enter, { .control = true });
+    harness->commit_text("é");
+    harness->preedit("e");
+    EXPECT_THAT(log,
+        ElementsAre("right: key 1 'a' char a", "right: key 6 '' ctrl", "right: commit é", "right: preedit ",
+            "right: preedit e"));
+    log.clear();
+    pads[1]->consume_keys = false;
+    harness->key(Key::Escape);
+    EXPECT_THAT(log, ElementsAre("right: key 2 ''", "root: key 2"));
+}
+
+TEST_F(Routing, WithoutFocusKeysReachOnlyTheRoot)
+{
+    harness->key(Key::Down);
+    EXPECT_THAT(log, ElementsAre("root: key 14"));
+}
+
+TEST_F(Routing, TabCyclesFocusThroughFocusableWidgetsInOrder)
+{
+    for (auto* pad : pads)
+        pad->consume_keys = false; // a widget that takes Tab itself keeps the focus
+    harness->key(Key::Tab);
+    EXPECT_EQ(harness->host().focused(), pads[0]);
+    harness->key(Key::Tab);
+    EXPECT_EQ(harness->host().focused(), pads[1]);
+    harness->key(Key::Tab);
+    EXPECT_EQ(harness->host().focused(), pads[0]);
+    harness->key(Key::Tab, { .shift = true });
+    EXPECT_EQ(harness->host().focused(), pads[1]);
+}
+
+TEST_F(Routing, WheelArrivesInNotchesAtTheChildUnderThePointer)
+{
+    harness->wheel({ 10, 10 }, 0, -2);
+    harness->wheel({ 390, 10 }, 0.5, 1);
+    EXPECT_THAT(log, ElementsAre("left: wheel 0.000000 -2.000000", "right: wheel 0.500000 1.000000"));
+}
+
+TEST_F(Routing, FocusedChildDecidesWhetherTheWindowTakesTypedText)
+{
+    EXPECT_FALSE(harness->host().accepts_text_input());
+    harness->click({ 20, 20 });
+    EXPECT_TRUE(harness->host().accepts_text_input());
+    EXPECT_EQ(harness->host().ime_cursor_rect(), (Rect { 0, 0, 1, 16 }));
+}
+
+TEST_F(Routing, FocusLeavesAWidgetThatLeftTheTree)
+{
+    harness->click({ 300, 50 });
+    root->m_kids.pop_back();
+    pads.pop_back();
+    log.clear();
+    harness->key(Key::Escape);
+    EXPECT_EQ(harness->host().focused(), nullptr);
+    EXPECT_THAT(log, ElementsAre("root: key 2"));
+}
+
+TEST_F(Routing, InvocationsByIdAndThoseRaisedByWidgetsReachTheRoot)
+{
+    EXPECT_TRUE(harness->invoke("known", { ActionKind::Toggle, {} }));
+    EXPECT_FALSE(harness->invoke("unknown"));
+    pads[0]->m_raised = ControlInvocation { "raised.by.pad", { ActionKind::Click, {} } };
+    harness->move_pointer({ 5, 5 });
+    EXPECT_THAT(log, ElementsAre("root: action known 2", "root: action unknown 0", "root: action raised.by.pad 1"));
+}
+
+} // namespace
+} // namespace vesk_ui
