@@ -11,6 +11,8 @@ namespace vesk_ui {
 namespace {
 
 constexpr std::string_view ELLIPSIS = "…";
+// Widths computed from rectangle edges carry rounding noise; a text this much wider still fits.
+constexpr double FIT_TOLERANCE = 1e-6;
 
 double scale_for(double size) { return size / REFERENCE_SIZE; }
 
@@ -26,10 +28,10 @@ Elided elide(TextRenderer::Engine& engine, std::string_view text, double size, d
 {
     auto shaped = engine.shape(font, text);
     double const scale = scale_for(size);
-    if (shaped->advance * scale <= width)
+    if (shaped->advance * scale <= width + FIT_TOLERANCE)
         return { std::string(text), std::move(shaped) };
     double const ellipsis = engine.shape(font, ELLIPSIS)->advance * scale;
-    if (ellipsis > width)
+    if (ellipsis > width + FIT_TOLERANCE)
         return { {}, engine.shape(font, {}) };
     auto const& carets = shaped->carets;
     auto stop = std::ranges::upper_bound(
@@ -43,7 +45,7 @@ Elided elide(TextRenderer::Engine& engine, std::string_view text, double size, d
             candidate.pop_back();
         candidate += ELLIPSIS;
         auto candidate_shape = engine.shape(font, candidate);
-        if (candidate_shape->advance * scale <= width)
+        if (candidate_shape->advance * scale <= width + FIT_TOLERANCE)
             return { std::move(candidate), std::move(candidate_shape) };
     }
     return { std::string(ELLIPSIS), engine.shape(font, ELLIPSIS) };
