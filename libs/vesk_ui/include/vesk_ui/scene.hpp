@@ -113,7 +113,8 @@ public:
     std::vector<std::string> texts() const;
 
 private:
-    void add(scene::Command command) { m_commands.push_back(std::move(command)); }
+    // Emplaced directly: a temporary variant trips GCC 12's maybe-uninitialized check at -O3.
+    template<typename Command> void add(Command&& command) { m_commands.emplace_back(std::forward<Command>(command)); }
 
     std::vector<scene::Command> m_commands;
     int m_open_layers = 0;

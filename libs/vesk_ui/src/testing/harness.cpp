@@ -4,6 +4,8 @@
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -150,11 +152,11 @@ int Harness::run_until_idle(int limit)
 
 int Harness::idle_for(std::chrono::milliseconds duration)
 {
+    // The real event loop, sleeping until something happens, as an idle application does.
     std::uint64_t const before = m_state->window->frames_painted();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < duration.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
     return int(m_state->window->frames_painted() - before);
 }
 
