@@ -48,6 +48,15 @@ QImage frame_image()
     return image;
 }
 
+void paint_frame(QImage& image, Scene const& scene)
+{
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    backend::paint_scene(painter, scene, 1);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+}
+
 struct Fixture {
     // A window keeps the application object, fonts and caches alive for every benchmark.
     struct Blank : Widget {
@@ -70,13 +79,8 @@ void paint_grid_scene(benchmark::State& state)
     Scene scene;
     bench::build_grid_scene(scene, f.harness.text(), f.theme);
     QImage image = frame_image();
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        backend::paint_scene(painter, scene, 1);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    for (auto _ : state)
+        paint_frame(image, scene);
 }
 
 void text_runs(benchmark::State& state)
@@ -88,11 +92,7 @@ void text_runs(benchmark::State& state)
         scene.clear();
         for (std::size_t index = 0; index < f.strings.size(); ++index)
             f.harness.text().draw_text(scene, f.strings[index], 13, f.theme.colors.text, run_position(index));
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        backend::paint_scene(painter, scene, 1);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
+        paint_frame(image, scene);
     }
 }
 
