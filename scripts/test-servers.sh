@@ -25,9 +25,15 @@ pg_start() {
   runuser -u postgres -- "$PGBIN/initdb" -D "$d/data" -U postgres -E UTF8 --no-locale \
       --auth-local=trust --auth-host=scram-sha-256 -N >"$d/initdb.log" 2>&1 \
     || { cat "$d/initdb.log" >&2; return 1; }
+  # TLS with a self-signed certificate, as most servers offer it: the client's sslmode
+  # "prefer" then takes TLS (and a refused login is tried twice, over TLS and plain).
+  openssl req -x509 -newkey rsa:2048 -nodes -days 3 -subj /CN=127.0.0.1 \
+    -keyout "$d/data/server.key" -out "$d/data/server.crt" >/dev/null 2>&1
+  chown postgres:postgres "$d/data/server.key" "$d/data/server.crt"
+  chmod 600 "$d/data/server.key"
   runuser -u postgres -- "$PGBIN/pg_ctl" -D "$d/data" -l "$d/server.log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $d/sock -c fsync=off \
-        -c synchronous_commit=off -c full_page_writes=off -c timezone=UTC" start >/dev/null \
+        -c synchronous_commit=off -c full_page_writes=off -c timezone=UTC -c ssl=on" start >/dev/null \
     || { cat "$d/server.log" >&2; return 1; }
   head -1 "$d/data/postmaster.pid" >"$STATE/pg.pid"
   runuser -u postgres -- psql -X -q -v ON_ERROR_STOP=1 -h "$d/sock" -p "$PG_PORT" -U postgres -d postgres \

@@ -23,8 +23,12 @@ std::expected<LiveConnection, std::string> connect(SavedConnection const& connec
             return std::unexpected(std::move(opened.error()));
         return LiveConnection(std::move(*opened));
     }
-    case Engine::Postgres:
-        break;
+    case Engine::Postgres: {
+        auto opened = pg_connect(connection);
+        if (!opened)
+            return std::unexpected(std::move(opened.error()));
+        return LiveConnection(std::move(*opened));
+    }
     case Engine::Mysql: {
         auto opened = open_mysql(connection);
         if (!opened)

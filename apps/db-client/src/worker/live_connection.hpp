@@ -7,15 +7,16 @@
 #include "query_result.hpp"
 
 #include "mysql_connection.hpp"
+#include "pg_connection.hpp"
 #include "sqlite_connection.hpp"
 
 namespace db_client {
 
 /// An open connection, one alternative per engine. Worker thread only.
-using LiveConnection = std::variant<SqliteConnection, MysqlConnection>;
+using LiveConnection = std::variant<SqliteConnection, PgConnection, MysqlConnection>;
 
 /// Stops the statement running on a LiveConnection from another thread. Cheap to copy.
-using CancelHandle = std::variant<SqliteCancel, MysqlCancel>;
+using CancelHandle = std::variant<SqliteCancel, PgCancel, MysqlCancel>;
 
 /// Opens a connection: the sample database when the is-sample flag is set, otherwise by engine.
 [[nodiscard]] std::expected<LiveConnection, std::string> connect(SavedConnection const& connection);

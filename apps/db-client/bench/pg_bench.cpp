@@ -1,0 +1,198 @@
+// The PostgreSQL engine against the test server (DBTEST_* as for the tests):
+//   catalog_1000_tables  load_catalog over a schema of 1000 small tables (10 columns, 1 foreign
+//                        key, 2 indexes each);
+//   first_1000_of_10m    SELECT * FROM generate_series(1, 10000000): the first 1000 rows, the
+//                        statement stopped, and the connection answering the next statement;
+//   decode_1000          1000 rows of 10 mixed columns (int, numeric, text, timestamptz, jsonb,
+//                        int4[], ...) read into a QueryResult, against psql fetching the same rows
+//                        to /dev/null in the same run (psql runs the query PSQL_REPEATS times in
+//                        one process, so its connection start is spread thin).
+#include "bench_summary.hpp"
+#include "pg_connection.hpp"
+#include "test_servers.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+extern char** environ;
+
+namespace {
+
+using namespace db_client;
+
+constexpr int CATALOG_TABLES = 1000;
+constexpr int PSQL_REPEATS = 50;
+constexpr char const* DECODE_SELECT = "SELECT * FROM bench_decode.mixed";
+
+[[noreturn]] void fail(std::string const& message)
+{
+    std::fprintf(stderr, "pg_bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+SavedConnection const& server()
+{
+    static SavedConnection const saved = [] {
+        auto connection = testing_support::test_server_connection(Engine::Postgres);
+        if (!connection)
+            fail(connection.error());
+        return *connection;
+    }();
+    return saved;
+}
+
+PgConnection& connection()
+{
+    static std::optional<PgConnection> open;
+    if (!open) {
+        auto connected = pg_connect(server());
+        if (!connected)
+            fail(connected.error());
+        open.emplace(std::move(*connected));
+    }
+    return *open;
+}
+
+QueryResult run(std::string const& sql)
+{
+    auto outcome = execute(connection(), sql);
+    if (!outcome)
+        fail(sql + ": " + outcome.error());
+    return std::move(*outcome);
+}
+
+/// Creates the catalog schema once (a schema already holding the 1000 tables is kept). Tables
+/// are created and dropped 100 at a time: one transaction for all runs out of lock slots.
+void make_catalog_schema()
+{
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    run("DROP SCHEMA IF EXISTS bench_decode CASCADE");
+    std::string const count_tables = "SELECT count(*) FROM pg_tables WHERE schemaname = 'bench_catalog'";
+    if (run(count_tables).rows[0][0] == CellValue(std::int64_t { CATALOG_TABLES }))
+        return;
+    while (run(count_tables).rows[0][0] != CellValue(std::int64_t { 0 }))
+        run("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'bench_catalog' "
+            "LIMIT 100 LOOP EXECUTE format('DROP TABLE bench_catalog.%I CASCADE', r.tablename); END LOOP; END $$");
+    run("DROP SCHEMA IF EXISTS bench_catalog CASCADE");
+    run("CREATE SCHEMA bench_catalog");
+    for (int first = 0; first < CATALOG_TABLES; first += 100) {
+        run("DO $$ DECLARE name text; parent text; BEGIN FOR i IN " + std::to_string(first) + ".."
+            + std::to_string(first + 99) + " LOOP "
+              "name := 't' || lpad(i::text, 4, '0'); parent := 't' || lpad(greatest(i - 1, 0)::text, 4, '0'); "
+              "EXECUTE format('CREATE TABLE bench_catalog.%I (id int PRIMARY KEY, parent int REFERENCES bench_catalog.%I (id), "
+              "label text NOT NULL DEFAULT '''', amount numeric(10, 2), created timestamptz DEFAULT now(), flag boolean, "
+              "code varchar(40), doc jsonb, big bigint, ratio float8)', name, parent); "
+              "EXECUTE format('CREATE INDEX ON bench_catalog.%I (label, code)', name); "
+              "EXECUTE format('INSERT INTO bench_catalog.%I (id, label) VALUES (1, ''one''), (2, ''two'')', name); "
+              "END LOOP; END $$");
+    }
+}
+
+/// Creates the decode table once.
+void make_decode_table()
+{
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    run("DROP SCHEMA IF EXISTS bench_decode CASCADE");
+    run("CREATE SCHEMA bench_decode");
+    run("CREATE TABLE bench_decode.mixed AS SELECT g AS id, g::int8 * 1000003 AS big, (g * 1.25)::numeric(12, 2) AS amount, "
+        "'label number ' || g AS label, timestamptz '2024-01-01 00:00:00+00' + g * interval '61.5 seconds' AS created, "
+        "jsonb_build_object('id', g, 'name', 'item ' || g, 'tags', jsonb_build_array('a', 'b')) AS doc, "
+        "ARRAY[g, g + 1, g + 2] AS tags, g / 7.0::float8 AS ratio, g % 2 = 0 AS flag, ('note ' || g)::varchar(40) AS note "
+        "FROM generate_series(1, 1000) g");
+}
+
+void catalog_1000_tables(benchmark::State& state)
+{
+    make_catalog_schema();
+    for (auto _ : state) {
+        auto catalog = load_catalog(connection());
+        if (!catalog)
+            fail("catalog: " + catalog.error());
+        std::size_t tables = 0;
+        for (auto const& schema : *catalog)
+            tables += schema.tables.size();
+        if (tables < CATALOG_TABLES)
+            fail("catalog: only " + std::to_string(tables) + " tables");
+        benchmark::DoNotOptimize(catalog);
+    }
+}
+
+void first_1000_of_10m(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto result = run("SELECT * FROM generate_series(1, 10000000)");
+        if (result.rows.size() != 1000 || !result.truncated)
+            fail("generate_series: not 1000 rows, truncated");
+        // Usable at once: the next statement is answered straight away.
+        if (run("SELECT 1").rows.size() != 1)
+            fail("connection not usable after the row limit");
+    }
+}
+
+void decode_1000(benchmark::State& state)
+{
+    make_decode_table();
+    for (auto _ : state) {
+        auto result = run(DECODE_SELECT);
+        if (result.rows.size() != 1000 || result.columns.size() != 10)
+            fail("decode: not 1000 rows of 10 columns");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+/// psql fetching the same rows PSQL_REPEATS times in one process, output to /dev/null.
+void psql_1000(benchmark::State& state)
+{
+    std::string const script = "/tmp/vesk_pg_bench_" + std::to_string(getpid()) + ".sql";
+    {
+        std::ofstream file(script);
+        for (int repeat = 0; repeat < PSQL_REPEATS; ++repeat)
+            file << DECODE_SELECT << ";\n";
+    }
+    auto const& saved = server();
+    std::string const port = std::to_string(saved.port);
+    setenv("PGPASSWORD", saved.password.c_str(), 1);
+    char const* argv[] = { "psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", saved.host.c_str(), "-p", port.c_str(), "-U",
+        saved.user.c_str(), "-d", saved.database.c_str(), "-o", "/dev/null", "-f", script.c_str(), nullptr };
+    for (auto _ : state) {
+        pid_t child = 0;
+        if (posix_spawnp(&child, "psql", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            fail("cannot start psql");
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            fail("psql failed");
+    }
+    unsetenv("PGPASSWORD");
+    std::remove(script.c_str());
+}
+
+// Registration order is run order: the catalog schema exists alone while it is measured.
+BENCHMARK(catalog_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(first_1000_of_10m)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(decode_1000)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(psql_1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vesk_bench::run_and_summarise(argc, argv, [](vesk_bench::Recorder const& runs) {
+        double const psql_per_query = runs.at("psql_1000").real_ns / PSQL_REPEATS;
+        vesk_bench::print_bench("pg.catalog_1000_tables", runs.at("catalog_1000_tables").real_ns / 1e6, "ms");
+        vesk_bench::print_bench("pg.first_1000_of_10m", runs.at("first_1000_of_10m").real_ns / 1e6, "ms");
+        vesk_bench::print_bench("pg.decode_1000_vs_psql", runs.at("decode_1000").real_ns / psql_per_query, "ratio");
+    });
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <libpq-fe.h>
+
+#include "catalog.hpp"
+#include "engine.hpp"
+#include "query_result.hpp"
+#include "release.hpp"
+#include "pg_type.hpp"
+
+namespace db_client {
+
+using PgConn = std::unique_ptr<PGconn, Release<&PQfinish>>;
+using PgResult = std::unique_ptr<PGresult, Release<&PQclear>>;
+using PgCancelToken = std::unique_ptr<PGcancel, Release<&PQfreeCancel>>;
+
+/// One open PostgreSQL session and the names of the types its results used so far. Worker
+/// thread only; destroying it closes the session.
+class PgConnection {
+public:
+    explicit PgConnection(PgConn connection);
+
+    PGconn* raw() const { return m_connection.get(); }
+
+    /// The cached type of an oid, or nullptr when it has not been resolved yet.
+    PgType const* cached_type(PgOid oid) const;
+    void cache_type(PgType type);
+    /// A name unique within this session, for the catalog's prepared statements.
+    std::string next_statement_name(std::string_view stem);
+
+private:
+    PgConn m_connection;
+    std::unordered_map<PgOid, PgType> m_types;
+    std::uint64_t m_statement_counter = 0;
+};
+
+/// What cancels a PostgreSQL statement: the session's cancel token (server address, backend
+/// process id, secret key). Cheap to copy; usable from any thread.
+struct PgCancel {
+    std::shared_ptr<PGcancel> token;
+};
+
+/// Connects with the client's settings: host or "localhost", port or 5432, user, password and
+/// database only when not empty, a 10 s timeout, application name "vesk-db-client", plus
+/// sslmode "prefer" and client encoding UTF8. The error text is the kind text, ": " and
+/// libpq's message (shown once even when libpq tried TLS and then plain text).
+[[nodiscard]] std::expected<PgConnection, std::string> pg_connect(SavedConnection const& connection);
+
+/// Reads the catalog with its five statements, pipelined; row counts bounded to 2 s.
+[[nodiscard]] CatalogOutcome load_catalog(PgConnection& connection);
+/// Runs one statement through the extended protocol with binary results, rows one at a time.
+[[nodiscard]] QueryOutcome execute(PgConnection& connection, std::string_view sql);
+inline char identifier_quote(PgConnection const&) { return '"'; }
+PgCancel make_cancel_handle(PgConnection& connection);
+/// Sends the protocol's cancel request from a detached thread named "db-pg-cancel".
+void cancel(PgCancel const& handle);
+
+} // namespace db_client

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <libpq-fe.h>
+
+namespace db_client {
+
+/// The error text of a failed connection attempt: the kind text ("error connecting to
+/// server", "db error", "timeout waiting for server", "authentication error"), ": " and
+/// libpq's message with repeated attempts shown once.
+std::string pg_connect_error_text(std::string_view libpq_message);
+
+/// The error text of a failed statement: "db error: " and the server's "SEVERITY: message"
+/// (with DETAIL and HINT lines) when the server reported it, otherwise the kind text of the
+/// transport failure and libpq's message.
+std::string pg_result_error_text(PGconn* connection, PGresult const* result);
+
+/// libpq's message with trailing white space removed and "\n\t" continuations joined.
+std::string tidy_libpq_message(std::string_view message);
+
+} // namespace db_client

@@ -1,0 +1,180 @@
+#include "pg_connection.hpp"
+#include "pg_error.hpp"
+#include "pg_protocol.hpp"
+#include "pg_row.hpp"
+#include "pg_statement.hpp"
+
+#include <charconv>
+
+namespace db_client {
+
+namespace {
+
+constexpr std::string_view SINGLE_STATEMENT_PREFIX = "Only one SQL statement at a time is supported: ";
+
+/// Sends the protocol's cancel request and waits for the server to take it (a few ms).
+void cancel_now(PGconn* connection)
+{
+    PgCancelToken token(PQgetCancel(connection));
+    char error[256];
+    if (token)
+        (void)PQcancel(token.get(), error, sizeof error);
+}
+
+/// Reads a running statement's rows under the common limits.
+///
+/// How it works:
+///   1. rows arrive one at a time (single-row mode) and are converted and kept;
+///   2. at the first row beyond a limit, or a value that cannot be decoded, reading stops:
+///      outside a transaction block a read-only statement is cancelled, so the server stops
+///      producing rows; inside one (BEGIN issued by the user) it is left to finish, so the
+///      user's transaction is never aborted by the client;
+///   3. either way what is left is drained, so the connection is idle and usable again.
+class RowReader {
+public:
+    RowReader(PGconn* connection, std::vector<std::string> columns, std::vector<PgType> types, bool may_cancel)
+        : m_connection(connection)
+        , m_rows(std::move(columns))
+        , m_types(std::move(types))
+        , m_may_cancel(may_cancel)
+    {
+    }
+
+    QueryOutcome run(Stopwatch const& stopwatch) &&
+    {
+        if (PQsendQueryPrepared(m_connection, "", 0, nullptr, nullptr, nullptr, 1) != 1)
+            return std::unexpected(pg_result_error_text(m_connection, nullptr));
+        PQsetSingleRowMode(m_connection);
+        while (PgResult result { PQgetResult(m_connection) }) {
+            if (!m_stopped)
+                take(result.get());
+        }
+        if (m_failure)
+            return std::unexpected(std::move(*m_failure));
+        return std::move(m_rows).finish(stopwatch);
+    }
+
+private:
+    void take(PGresult const* result)
+    {
+        switch (PQresultStatus(result)) {
+        case PGRES_SINGLE_TUPLE: {
+            if (!m_rows.accepts_more())
+                return stop();
+            auto row = convert_row(result, 0, m_types);
+            if (!row) {
+                m_failure = std::move(row.error());
+                return stop();
+            }
+            if (!m_rows.keep(std::move(*row)))
+                return stop();
+            return;
+        }
+        case PGRES_TUPLES_OK:
+            return;
+        default:
+            m_failure = pg_result_error_text(m_connection, result);
+            m_stopped = true;
+            return;
+        }
+    }
+
+    void stop()
+    {
+        m_stopped = true;
+        if (m_may_cancel)
+            cancel_now(m_connection);
+    }
+
+    PGconn* m_connection;
+    RowCollector m_rows;
+    std::vector<PgType> m_types;
+    bool m_may_cancel;
+    bool m_stopped = false;
+    std::optional<std::string> m_failure;
+};
+
+std::uint64_t affected_rows(PGresult const* result)
+{
+    std::string_view const text = PQcmdTuples(const_cast<PGresult*>(result));
+    std::uint64_t count = 0;
+    std::from_chars(text.data(), text.data() + text.size(), count);
+    return count;
+}
+
+/// Runs a statement that yields no columns; COPY's data phases are refused and ended.
+QueryOutcome run_for_effect(PGconn* connection, Stopwatch const& stopwatch)
+{
+    if (PQsendQueryPrepared(connection, "", 0, nullptr, nullptr, nullptr, 1) != 1)
+        return std::unexpected(pg_result_error_text(connection, nullptr));
+    std::optional<std::string> failure;
+    std::uint64_t affected = 0;
+    while (PgResult result { PQgetResult(connection) }) {
+        switch (PQresultStatus(result.get())) {
+        case PGRES_COMMAND_OK:
+        case PGRES_TUPLES_OK:
+            affected = affected_rows(result.get());
+            break;
+        case PGRES_COPY_IN:
+            (void)PQputCopyEnd(connection, "COPY FROM STDIN is not supported by this client");
+            break;
+        case PGRES_COPY_OUT: {
+            char* buffer = nullptr;
+            while (PQgetCopyData(connection, &buffer, 0) > 0)
+                PQfreemem(buffer);
+            if (!failure)
+                failure = "unexpected message from server: COPY TO STDOUT is not supported by this client";
+            break;
+        }
+        default:
+            if (!failure)
+                failure = pg_result_error_text(connection, result.get());
+            break;
+        }
+    }
+    if (failure)
+        return std::unexpected(std::move(*failure));
+    return effect_result(affected, stopwatch);
+}
+
+} // namespace
+
+QueryOutcome execute(PgConnection& connection, std::string_view sql)
+{
+    std::string_view const text = trim_sql(sql);
+    if (text.empty())
+        return QueryResult {};
+    Stopwatch const stopwatch;
+    PGconn* raw = connection.raw();
+    auto prepared = pg_prepare_unnamed(connection, text);
+    if (!prepared)
+        return std::unexpected(std::string(SINGLE_STATEMENT_PREFIX) + prepared.error());
+    PGresult const* description = prepared->description.get();
+    if (prepared->parameter_count > 0)
+        return std::unexpected("expected " + std::to_string(prepared->parameter_count) + " parameters but got 0");
+    int const column_count = PQnfields(description);
+    if (column_count == 0)
+        return run_for_effect(raw, stopwatch);
+
+    std::vector<PgOid> oids;
+    std::vector<std::string> columns;
+    for (int column = 0; column < column_count; ++column) {
+        oids.push_back(PQftype(description, column));
+        columns.emplace_back(PQfname(description, column));
+    }
+    auto resolved = pg_resolve_types(connection, oids);
+    if (!resolved)
+        return std::unexpected(std::string(SINGLE_STATEMENT_PREFIX) + resolved.error());
+    if (*resolved) {
+        if (auto reprepared = pg_reprepare_unnamed(connection, text); !reprepared)
+            return std::unexpected(std::string(SINGLE_STATEMENT_PREFIX) + reprepared.error());
+    }
+    std::vector<PgType> types;
+    types.reserve(oids.size());
+    for (PgOid oid : oids)
+        types.push_back(*connection.cached_type(oid));
+    bool const may_cancel = PQtransactionStatus(raw) == PQTRANS_IDLE && is_read_only_query(text);
+    return RowReader(raw, std::move(columns), std::move(types), may_cancel).run(stopwatch);
+}
+
+} // namespace db_client

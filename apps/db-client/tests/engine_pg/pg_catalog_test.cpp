@@ -1,0 +1,159 @@
+#include "pg_server_fixture.hpp"
+
+#include <algorithm>
+
+namespace db_client {
+namespace {
+
+class PgCatalog : public testing_support::PgServerTest {
+protected:
+    /// The test's own schemas from a fresh catalog load: others run on the same server.
+    Catalog own_catalog()
+    {
+        auto catalog = load_catalog(connection());
+        EXPECT_TRUE(catalog) << catalog.error();
+        Catalog own;
+        if (catalog)
+            for (auto& schema_info : *catalog)
+                if (schema_info.name.starts_with(schema()))
+                    own.push_back(std::move(schema_info));
+        return own;
+    }
+
+    static TableInfo const* table_named(Catalog const& catalog, std::string_view schema_name, std::string_view name)
+    {
+        for (auto const& schema_info : catalog)
+            if (schema_info.name == schema_name)
+                for (auto const& table : schema_info.tables)
+                    if (table.name == name)
+                        return &table;
+        return nullptr;
+    }
+};
+
+TEST_F(PgCatalog, SchemasTablesAndViewsInServerOrder)
+{
+    std::string const second = schema() + "_b";
+    run("CREATE SCHEMA " + quote_identifier(second, '"'));
+    run("CREATE TABLE zebra (id int)");
+    run("CREATE TABLE apple (id int)");
+    run("INSERT INTO apple VALUES (1), (2), (3)");
+    run("CREATE VIEW middle AS SELECT * FROM apple");
+    run("CREATE TABLE " + quote_identifier(second, '"') + ".only (x text)");
+    auto catalog = own_catalog();
+    ASSERT_EQ(catalog.size(), 2u);
+    EXPECT_EQ(catalog[0].name, schema());
+    EXPECT_EQ(catalog[1].name, second);
+    ASSERT_EQ(catalog[0].tables.size(), 3u);
+    EXPECT_EQ(catalog[0].tables[0].name, "apple");
+    EXPECT_EQ(catalog[0].tables[0].row_count, 3u);
+    EXPECT_FALSE(catalog[0].tables[0].is_view);
+    EXPECT_EQ(catalog[0].tables[1].name, "middle");
+    EXPECT_TRUE(catalog[0].tables[1].is_view);
+    EXPECT_FALSE(catalog[0].tables[1].row_count);
+    EXPECT_EQ(catalog[0].tables[2].name, "zebra");
+    EXPECT_EQ(catalog[0].tables[2].row_count, 0u);
+    ASSERT_EQ(catalog[1].tables.size(), 1u);
+    EXPECT_EQ(catalog[1].tables[0].name, "only");
+    run("DROP SCHEMA " + quote_identifier(second, '"') + " CASCADE");
+}
+
+TEST_F(PgCatalog, ColumnsKeysAndIndexes)
+{
+    run("CREATE TABLE artist (id int PRIMARY KEY, name text)");
+    run("CREATE TABLE track (a int NOT NULL, b varchar(20) NOT NULL DEFAULT 'x', artist int REFERENCES artist(id), "
+        "price numeric(6,2), added timestamptz, PRIMARY KEY (a, b))");
+    run("CREATE UNIQUE INDEX track_b_a ON track (b, a)");
+    run("CREATE INDEX track_price ON track (price)");
+    auto catalog = own_catalog();
+    auto const* track = table_named(catalog, schema(), "track");
+    ASSERT_TRUE(track);
+    ASSERT_EQ(track->columns.size(), 5u);
+    EXPECT_EQ(track->columns[0], (ColumnInfo { "a", "integer", std::nullopt, true, true, ColumnKind::Integer }));
+    EXPECT_EQ(track->columns[1],
+        (ColumnInfo { "b", "character varying", std::string("'x'::character varying"), true, true, ColumnKind::Text }));
+    EXPECT_EQ(track->columns[2], (ColumnInfo { "artist", "integer", std::nullopt, false, false, ColumnKind::Integer }));
+    EXPECT_EQ(track->columns[3].kind, ColumnKind::Numeric);
+    EXPECT_EQ(track->columns[4].data_type, "timestamp with time zone");
+    EXPECT_EQ(track->columns[4].kind, ColumnKind::Temporal);
+    ASSERT_EQ(track->foreign_keys.size(), 1u);
+    EXPECT_EQ(track->foreign_keys[0], (ForeignKeyInfo { "artist", "artist", "id" }));
+    auto find_index = [&](std::string_view name) {
+        return std::find_if(track->indexes.begin(), track->indexes.end(), [&](IndexInfo const& index) { return index.name == name; });
+    };
+    auto b_a = find_index("track_b_a");
+    ASSERT_NE(b_a, track->indexes.end());
+    EXPECT_EQ(b_a->columns, (std::vector<std::string> { "b", "a" }));
+    EXPECT_TRUE(b_a->unique);
+    auto price = find_index("track_price");
+    ASSERT_NE(price, track->indexes.end());
+    EXPECT_FALSE(price->unique);
+    auto primary = find_index("track_pkey");
+    ASSERT_NE(primary, track->indexes.end());
+    EXPECT_EQ(primary->columns, (std::vector<std::string> { "a", "b" }));
+    // Indexes are listed in name order.
+    EXPECT_TRUE(std::is_sorted(track->indexes.begin(), track->indexes.end(),
+        [](IndexInfo const& left, IndexInfo const& right) { return left.name < right.name; }));
+}
+
+TEST_F(PgCatalog, NamesWithDoubleQuotes)
+{
+    run("CREATE TABLE \"say \"\"hi\"\"\" (\"quoted \"\"col\"\"\" int PRIMARY KEY)");
+    run("INSERT INTO \"say \"\"hi\"\"\" VALUES (1), (2)");
+    auto catalog = own_catalog();
+    auto const* table = table_named(catalog, schema(), "say \"hi\"");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->row_count, 2u);
+    ASSERT_EQ(table->columns.size(), 1u);
+    EXPECT_EQ(table->columns[0].name, "quoted \"col\"");
+    EXPECT_TRUE(table->columns[0].primary_key);
+}
+
+TEST_F(PgCatalog, CountWithoutSelectRightsIsAbsent)
+{
+    run("CREATE TABLE secret (id int)");
+    run("INSERT INTO secret VALUES (1)");
+    // The owner gives up its own right to read; the table stays listed.
+    run("REVOKE SELECT ON secret FROM CURRENT_USER");
+    auto catalog = own_catalog();
+    auto const* table = table_named(catalog, schema(), "secret");
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(table->row_count);
+    EXPECT_EQ(table->columns.size(), 1u);
+}
+
+TEST_F(PgCatalog, AFailedCountInsideATransactionBlockLeavesTheTransactionIntact)
+{
+    run("CREATE TABLE secret (id int)");
+    run("CREATE TABLE open (id int)");
+    run("REVOKE SELECT ON secret FROM CURRENT_USER");
+    run("BEGIN");
+    run("INSERT INTO open VALUES (1)");
+    auto catalog = own_catalog();
+    EXPECT_FALSE(table_named(catalog, schema(), "secret")->row_count);
+    EXPECT_EQ(table_named(catalog, schema(), "open")->row_count, 1u);
+    run("INSERT INTO open VALUES (2)");
+    run("COMMIT");
+    EXPECT_EQ(text("SELECT count(*) FROM open"), "2");
+}
+
+TEST_F(PgCatalog, CountsAreBoundedToTwoSecondsAndTheTimeoutIsPutBack)
+{
+    run("CREATE TABLE locked (id int)");
+    run("CREATE TABLE free (id int)");
+    // Another session holds a lock that makes COUNT(*) wait.
+    auto other = pg_connect(saved());
+    ASSERT_TRUE(other) << other.error();
+    ASSERT_TRUE(execute(*other, "BEGIN"));
+    auto locked = execute(*other, "LOCK TABLE " + schema_ident() + ".locked IN ACCESS EXCLUSIVE MODE");
+    ASSERT_TRUE(locked) << locked.error();
+    run("SET statement_timeout = '5min'");
+    auto catalog = own_catalog();
+    EXPECT_FALSE(table_named(catalog, schema(), "locked")->row_count);
+    EXPECT_EQ(table_named(catalog, schema(), "free")->row_count, 0u);
+    EXPECT_EQ(text("SHOW statement_timeout"), "5min");
+    ASSERT_TRUE(execute(*other, "ROLLBACK"));
+}
+
+} // namespace
+} // namespace db_client
