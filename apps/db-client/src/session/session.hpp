@@ -37,13 +37,6 @@ struct HistoryEntry {
 
 enum class ResultsTab : std::uint8_t { Query, Data, Structure };
 
-struct TableRef {
-    std::string schema;
-    std::string table;
-
-    bool operator==(TableRef const&) const = default;
-};
-
 inline constexpr std::size_t HISTORY_LIMIT = 20;
 inline constexpr std::uint64_t PAGE_SIZE = 100;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -63,6 +64,14 @@ struct SchemaInfo {
     std::vector<TableInfo> tables;
 
     bool operator==(SchemaInfo const&) const = default;
+};
+
+/// A table or view named by its schema and its own name.
+struct TableRef {
+    std::string schema;
+    std::string table;
+
+    auto operator<=>(TableRef const&) const = default;
 };
 
 /// What a connection can browse.
