@@ -1,0 +1,44 @@
+#include "schema_tree.hpp"
+
+namespace db_client {
+
+namespace {
+
+vesk_ui::AccessNode table_node(SchemaInfo const& schema, TableInfo const& table, bool selected)
+{
+    vesk_ui::AccessNode node;
+    node.id = table_control_id({ schema.name, table.name });
+    node.role = vesk_ui::AccessRole::TreeItem;
+    node.label = table.is_view ? "View" : "Table";
+    // The label says what the node is; the name has to be read out too.
+    node.description = table.name;
+    node.states.selected = selected;
+    return node;
+}
+
+} // namespace
+
+std::vector<vesk_ui::AccessNode> access_nodes(
+    SchemaTree const& tree, Catalog const& catalog, std::optional<TableRef> const& session_selection)
+{
+    std::vector<vesk_ui::AccessNode> nodes;
+    nodes.reserve(catalog.size());
+    for (SchemaInfo const& schema : catalog) {
+        vesk_ui::AccessNode node;
+        node.id = schema_control_id(schema.name);
+        node.role = vesk_ui::AccessRole::TreeItem;
+        node.label = schema.name;
+        node.states.expanded = tree.expanded_schemas.contains(schema.name);
+        std::vector<vesk_ui::AccessNode> tables;
+        tables.reserve(schema.tables.size());
+        for (TableInfo const& table : schema.tables) {
+            bool const selected = session_selection && session_selection->schema == schema.name
+                && session_selection->table == table.name;
+            tables.push_back(table_node(schema, table, selected));
+        }
+        nodes.push_back(std::move(node).with_children(std::move(tables)));
+    }
+    return nodes;
+}
+
+} // namespace db_client
