@@ -1,0 +1,108 @@
+#include "result_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "grid_sort.hpp"
+#include "grid_text.hpp"
+#include "vesk_ui/row_scroll.hpp"
+#include "vesk_ui/text_renderer.hpp"
+#include "vesk_ui/theme.hpp"
+
+namespace db_client {
+
+void update_heights(ResultGrid& grid, vesk_ui::TextRenderer const& text)
+{
+    double const line = text.measure("Ag", GRID_TEXT_SIZE).height;
+    grid.header_height = std::max(line + 12, 30.0);
+    grid.row_height = std::max(line + 8, 26.0);
+}
+
+void set_result(ResultGrid& grid, QueryResult const& result, vesk_ui::TextRenderer const& text)
+{
+    grid.widths = column_widths(result, text);
+    grid.first_row = 0;
+    grid.horizontal_scroll = 0;
+    grid.order = display_order(result, grid.sort, grid.ascending);
+}
+
+void pointer_moved(ResultGrid& grid, vesk_ui::Point point)
+{
+    vesk_ui::Rect const& rect = grid.rect;
+    grid.hover.reset();
+    double const below_header = point.y - rect.top - grid.header_height;
+    if (below_header < 0 || point.x < rect.left || point.x > rect.right || !(grid.row_height > 0))
+        return;
+    double const row = std::floor(below_header / grid.row_height);
+    if (row >= double(visible_rows(grid)))
+        return;
+    std::size_t const display = grid.first_row + std::size_t(row);
+    if (display < grid.order.size())
+        grid.hover = display;
+}
+
+std::optional<std::size_t> header_hit(ResultGrid const& grid, vesk_ui::Point point)
+{
+    vesk_ui::Rect const& rect = grid.rect;
+    if (point.y < rect.top || point.y >= rect.top + grid.header_height || point.x < rect.left || point.x > rect.right)
+        return std::nullopt;
+    for (ColumnSpan const& span : visible_columns(grid)) {
+        if (point.x >= span.left && point.x < span.left + span.width)
+            return span.column;
+    }
+    return std::nullopt;
+}
+
+void toggle_sort(ResultGrid& grid, std::size_t column, QueryResult const& result)
+{
+    if (grid.sort == column) {
+        grid.ascending = !grid.ascending;
+    } else {
+        grid.sort = column;
+        grid.ascending = true;
+    }
+    grid.order = display_order(result, grid.sort, grid.ascending);
+}
+
+void scroll_rows(ResultGrid& grid, std::ptrdiff_t delta, std::size_t total_rows)
+{
+    grid.first_row = vesk_ui::rows::scrolled(grid.first_row, delta, total_rows, visible_rows(grid));
+}
+
+void scroll_horizontally(ResultGrid& grid, double delta)
+{
+    if (std::isnan(delta))
+        return;
+    double const range = std::max(total_width(grid) - grid.rect.width(), 0.0);
+    grid.horizontal_scroll = std::clamp(grid.horizontal_scroll + delta, 0.0, range);
+}
+
+std::size_t visible_rows(ResultGrid const& grid)
+{
+    return vesk_ui::rows::visible_rows(grid.rect.height(), grid.header_height, grid.row_height);
+}
+
+double total_width(ResultGrid const& grid) { return std::accumulate(grid.widths.begin(), grid.widths.end(), 0.0); }
+
+std::vector<ColumnSpan> visible_columns(ResultGrid const& grid)
+{
+    std::vector<ColumnSpan> spans;
+    double left = grid.rect.left - grid.horizontal_scroll;
+    for (std::size_t column = 0; column < grid.widths.size(); ++column) {
+        double const width = grid.widths[column];
+        if (left > grid.rect.right)
+            break;
+        if (left + width > grid.rect.left)
+            spans.push_back({ column, left, width });
+        left += width;
+    }
+    return spans;
+}
+
+vesk_ui::Color header_fill(vesk_ui::Theme const& theme)
+{
+    return vesk_ui::paint::mix(theme.colors.header, vesk_ui::Color {}, 0.1);
+}
+
+} // namespace db_client

@@ -1,0 +1,92 @@
+#include "grid_text.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "vesk_ui/text_renderer.hpp"
+
+namespace db_client {
+
+namespace {
+
+/// A cell shows at most this many characters; a longer one is cut to CUT_KEEP and "…".
+constexpr std::size_t SHOWN_CHARACTERS = 60;
+constexpr std::size_t CUT_KEEP = 57;
+/// Widths look at this many characters of the first WIDTH_ROWS rows.
+constexpr std::size_t WIDTH_CHARACTERS = 40;
+constexpr std::size_t WIDTH_ROWS = 60;
+constexpr double MIN_WIDTH = 70;
+constexpr double MAX_CONTENT_WIDTH = 360;
+/// A header leaves 10 on either side of its label and room for the sort mark.
+constexpr double HEADER_PADDING = 36;
+constexpr double CELL_PADDING = 20;
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+std::string shown_part(std::string_view display)
+{
+    if (utf8_prefix_length(display, SHOWN_CHARACTERS) == display.size())
+        return std::string(display);
+    std::string shown(display.substr(0, utf8_prefix_length(display, CUT_KEEP)));
+    shown += "…";
+    return shown;
+}
+
+double content_width(CellValue const& cell, vesk_ui::TextRenderer const& text)
+{
+    std::string const shown = grid_cell_text(cell);
+    std::string_view const measured(shown.data(), utf8_prefix_length(shown, WIDTH_CHARACTERS));
+    return std::max(text.measure(measured, GRID_TEXT_SIZE).width + CELL_PADDING, MIN_WIDTH);
+}
+
+// 36 leaves 16 for the mark; a face whose triangles are wider gets what they need, so the sort
+// direction is never cut off the label.
+double header_padding(vesk_ui::TextRenderer const& text)
+{
+    double const mark = std::max(
+        text.measure(sort_mark(true), GRID_TEXT_SIZE).width, text.measure(sort_mark(false), GRID_TEXT_SIZE).width);
+    return std::max(HEADER_PADDING, CELL_PADDING + mark);
+}
+
+} // namespace
+
+std::size_t utf8_prefix_length(std::string_view text, std::size_t count)
+{
+    std::size_t offset = 0;
+    for (std::size_t seen = 0; seen < count && offset < text.size(); ++seen) {
+        ++offset;
+        while (offset < text.size() && is_continuation(text[offset]))
+            ++offset;
+    }
+    return offset;
+}
+
+std::string grid_cell_text(CellValue const& cell)
+{
+    if (auto const* text = std::get_if<std::string>(&cell))
+        return shown_part(*text);
+    return shown_part(cell_display_text(cell));
+}
+
+std::string_view sort_mark(bool ascending) { return ascending ? " ▲" : " ▼"; }
+
+std::vector<double> column_widths(QueryResult const& result, vesk_ui::TextRenderer const& text)
+{
+    std::vector<double> widths;
+    widths.reserve(result.columns.size());
+    double const padding = header_padding(text);
+    for (std::string const& name : result.columns)
+        widths.push_back(std::max(text.measure(name, GRID_TEXT_SIZE).width + padding, MIN_WIDTH));
+    std::size_t const rows = std::min(result.rows.size(), WIDTH_ROWS);
+    for (std::size_t row = 0; row < rows; ++row) {
+        Row const& cells = result.rows[row];
+        for (std::size_t column = 0; column < std::min(cells.size(), widths.size()); ++column) {
+            double const candidate = content_width(cells[column], text);
+            if (candidate > widths[column])
+                widths[column] = std::min(candidate, MAX_CONTENT_WIDTH);
+        }
+    }
+    return widths;
+}
+
+} // namespace db_client

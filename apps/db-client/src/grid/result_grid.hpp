@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "query_result.hpp"
+#include "vesk_ui/color.hpp"
+#include "vesk_ui/geometry.hpp"
+
+namespace vesk_ui {
+class Scene;
+class TextRenderer;
+struct Theme;
+} // namespace vesk_ui
+
+namespace db_client {
+
+/// How one grid shows a result: column widths, display order, scroll and hover. The result stays
+/// the caller's; the grid never changes it and is handed it on every call that reads it.
+///
+/// How the workspace drives it:
+///   1. `set_result` when it sees a new result generation for this grid (never for an error);
+///   2. each frame: `rect`, then `update_heights`, then `draw`;
+///   3. pointer moves: `pointer_moved`; a press: `header_hit`, then `toggle_sort`;
+///   4. the wheel: `scroll_rows(grid, vesk_ui::rows::wheel_rows(dy), rows)` and `scroll_horizontally`.
+/// UI thread only.
+struct ResultGrid {
+    /// Column the rows are sorted by; it may be left over from an earlier, wider result.
+    std::optional<std::size_t> sort;
+    bool ascending = true;
+    /// Display index of the row under the pointer.
+    std::optional<std::size_t> hover;
+    /// Width of each column in pixels.
+    std::vector<double> widths;
+    /// Entry d is the index, in the result, of the row shown at display position d.
+    std::vector<std::size_t> order;
+    /// Display index of the first visible row.
+    std::size_t first_row = 0;
+    /// Pixels scrolled to the right, ≥ 0.
+    double horizontal_scroll = 0;
+    vesk_ui::Rect rect;
+    double header_height = 30;
+    double row_height = 26;
+};
+
+/// A column the grid's rectangle shows, with its left edge after horizontal scrolling.
+struct ColumnSpan {
+    std::size_t column = 0;
+    double left = 0;
+    double width = 0;
+};
+
+/// Measures the header and row heights; every frame, before drawing.
+void update_heights(ResultGrid& grid, vesk_ui::TextRenderer const& text);
+/// Sizes the columns from the result, scrolls back to the top left and rebuilds the order under
+/// the current sort. Looks at no more than 60 rows and 40 characters a cell.
+void set_result(ResultGrid& grid, QueryResult const& result, vesk_ui::TextRenderer const& text);
+/// Paints what falls into `grid.rect`; the cost follows the rectangle, not the result's size.
+void draw(ResultGrid const& grid, vesk_ui::Scene& scene, vesk_ui::TextRenderer const& text,
+    vesk_ui::Theme const& theme, QueryResult const& result);
+
+/// Remembers the display row under `point` for the hover highlight.
+void pointer_moved(ResultGrid& grid, vesk_ui::Point point);
+/// The column whose header is at `point`, if any.
+std::optional<std::size_t> header_hit(ResultGrid const& grid, vesk_ui::Point point);
+/// Sorts by `column` ascending, or flips the direction when already sorted by it.
+void toggle_sort(ResultGrid& grid, std::size_t column, QueryResult const& result);
+void scroll_rows(ResultGrid& grid, std::ptrdiff_t delta, std::size_t total_rows);
+void scroll_horizontally(ResultGrid& grid, double delta);
+
+/// Whole rows that fit below the header.
+std::size_t visible_rows(ResultGrid const& grid);
+/// The sum of the column widths.
+double total_width(ResultGrid const& grid);
+/// The columns not entirely left of the rectangle, up to the first that starts right of it.
+std::vector<ColumnSpan> visible_columns(ResultGrid const& grid);
+
+/// The header band's fill, shared with the structure view's section headers.
+vesk_ui::Color header_fill(vesk_ui::Theme const& theme);
+
+} // namespace db_client

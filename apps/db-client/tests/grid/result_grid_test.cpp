@@ -1,0 +1,305 @@
+#include "result_grid.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "grid_text.hpp"
+#include "sample_database.hpp"
+#include "view_fixture.hpp"
+#include "vesk_ui/row_scroll.hpp"
+#include "vesk_ui/scene.hpp"
+#include "vesk_ui/testing/harness.hpp"
+#include "vesk_ui/theme.hpp"
+
+namespace db_client {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using vesk_ui::Point;
+using vesk_ui::Rect;
+using vesk_ui::scene::TextRun;
+
+/// A grid in a window, driven as the workspace drives it: a header press toggles the sort, the
+/// wheel scrolls rows (horizontally with Shift).
+class GridTest : public ::testing::Test {
+protected:
+    GridTest()
+    {
+        auto host = std::make_unique<testing::ViewHost>();
+        host->on_draw = [this](vesk_ui::DrawContext& context) {
+            grid.rect = rect;
+            update_heights(grid, context.text);
+            draw(grid, context.scene, context.text, context.theme, result);
+        };
+        host->on_move = [this](Point point) { pointer_moved(grid, point); };
+        host->on_press = [this](Point point) {
+            if (auto const column = header_hit(grid, point))
+                toggle_sort(grid, *column, result);
+        };
+        host->on_scroll = [this](vesk_ui::Wheel const& wheel) {
+            if (wheel.modifiers.shift)
+                scroll_horizontally(grid, -40 * wheel.delta_y);
+            else
+                scroll_rows(grid, vesk_ui::rows::wheel_rows(wheel.delta_y), result.rows.size());
+        };
+        harness.emplace(std::move(host), vesk_ui::Size { 820, 440 });
+    }
+
+    void show(QueryResult shown)
+    {
+        result = std::move(shown);
+        set_result(grid, result, harness->text());
+        harness->run_frame();
+    }
+
+    void click_header(std::size_t column)
+    {
+        double left = rect.left - grid.horizontal_scroll;
+        for (std::size_t index = 0; index < column; ++index)
+            left += grid.widths[index];
+        harness->click({ left + 12, rect.top + 5 });
+        harness->run_frame();
+    }
+
+    std::vector<TextRun const*> runs() const
+    {
+        std::vector<TextRun const*> found;
+        for (auto const& command : harness->scene().commands()) {
+            if (auto const* run = std::get_if<TextRun>(&command))
+                found.push_back(run);
+        }
+        return found;
+    }
+
+    TextRun const* run_of(std::string_view text) const
+    {
+        for (TextRun const* run : runs()) {
+            if (run->text == text)
+                return run;
+        }
+        ADD_FAILURE() << "no text " << text;
+        return nullptr;
+    }
+
+    /// The painted texts without the header labels.
+    std::vector<std::string> cell_texts() const
+    {
+        std::vector<std::string> texts = harness->scene().texts();
+        texts.erase(texts.begin(), texts.begin() + std::ptrdiff_t(std::min(texts.size(), result.columns.size())));
+        return texts;
+    }
+
+    QueryResult result;
+    ResultGrid grid;
+    Rect rect { 10, 10, 810, 430 };
+    std::optional<vesk_ui::testing::Harness> harness;
+};
+
+struct SortCase {
+    char const* name;
+    char const* sql;
+    std::vector<std::string> ascending;
+    std::vector<std::string> descending;
+};
+
+class GridSortClicks : public GridTest, public ::testing::WithParamInterface<SortCase> { };
+
+TEST_P(GridSortClicks, HeaderClicksSortAscendingThenDescendingThenAscending)
+{
+    auto const& c = GetParam();
+    show(testing::sample_result(c.sql));
+    click_header(0);
+    EXPECT_EQ(harness->scene().texts().front(), "column1 ▲");
+    EXPECT_THAT(cell_texts(), ElementsAreArray(c.ascending));
+    click_header(0);
+    EXPECT_EQ(harness->scene().texts().front(), "column1 ▼");
+    EXPECT_THAT(cell_texts(), ElementsAreArray(c.descending));
+    click_header(0);
+    EXPECT_THAT(cell_texts(), ElementsAreArray(c.ascending));
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultGrid, GridSortClicks,
+    ::testing::Values(SortCase { "numbers", "VALUES (10), (NULL), (9)", { "NULL", "9", "10" }, { "10", "9", "NULL" } },
+        SortCase { "texts", "VALUES ('b'), ('A'), ('a')", { "A", "a", "b" }, { "b", "A", "a" } }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(GridTest, SortingKeepsTheFirstVisibleRowAndANewResultKeepsTheSort)
+{
+    rect.bottom = rect.top + 30 + 5.5 * 26;
+    show(testing::sample_result("SELECT track_id, name FROM tracks ORDER BY track_id"));
+    harness->wheel({ 300, 200 }, 0, -1);
+    ASSERT_EQ(grid.first_row, 3u);
+    click_header(1);
+    EXPECT_EQ(grid.first_row, 3u);
+    EXPECT_EQ(cell_texts().at(1), "Glass Elevator"); // the fourth name in alphabetical order
+
+    show(testing::sample_result("SELECT name, track_id FROM tracks"));
+    EXPECT_EQ(grid.first_row, 0u);
+    EXPECT_EQ(harness->scene().texts().at(1), "track_id ▲");
+    EXPECT_EQ(cell_texts().at(1), "1");
+}
+
+TEST_F(GridTest, AStaleSortColumnSortsNothingUntilAHeaderIsClicked)
+{
+    show(testing::sample_result("SELECT name, country, founded FROM artists"));
+    click_header(2);
+    show(testing::sample_result("SELECT name FROM artists"));
+    EXPECT_EQ(grid.sort, 2u);
+    EXPECT_EQ(harness->scene().texts().front(), "name");
+    EXPECT_THAT(grid.order, ElementsAre(0, 1, 2, 3, 4, 5, 6));
+    click_header(0);
+    EXPECT_EQ(harness->scene().texts().front(), "name ▲");
+    EXPECT_EQ(cell_texts().front(), "Copper Tide");
+}
+
+TEST_F(GridTest, CellsLongerThanSixtyCharactersShowFiftySevenAndAnEllipsis)
+{
+    show(testing::sample_result("SELECT replace(hex(zeroblob(61)), '00', 'i') AS a_column_wide_enough_for_sixty_characters_of_text "
+                                "UNION ALL SELECT replace(hex(zeroblob(60)), '00', 'i')"));
+    EXPECT_THAT(cell_texts(), ElementsAre(std::string(57, 'i') + "…", std::string(60, 'i')));
+}
+
+TEST_F(GridTest, WidthsComeFromTheHeaderAndTheFirstSixtyRows)
+{
+    std::string const long_name(80, 'n');
+    show(testing::sample_result("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 61) "
+                                "SELECT i AS id, replace(hex(zeroblob(200)), '00', 'w') AS wide, 1 AS "
+        + long_name + ", CASE WHEN i = 61 THEN replace(hex(zeroblob(40)), '00', 'w') ELSE 'x' END AS late FROM n"));
+    auto const& text = harness->text();
+    ASSERT_EQ(grid.widths.size(), 4u);
+    EXPECT_EQ(grid.widths[0], 70);
+    EXPECT_EQ(grid.widths[1], 360);
+    EXPECT_GE(grid.widths[2], text.measure(long_name, GRID_TEXT_SIZE).width + 36);
+    EXPECT_GT(grid.widths[2], 360);
+    EXPECT_LT(grid.widths[2], text.measure(long_name, GRID_TEXT_SIZE).width + 40);
+    EXPECT_EQ(grid.widths[3], 70); // its long value is in row 61
+}
+
+TEST_F(GridTest, ResultsWithoutColumnsShowOneLineAndNothingElse)
+{
+    show(testing::sample_result("CREATE TABLE notes (body TEXT)"));
+    EXPECT_THAT(harness->scene().texts(), ElementsAre("Statement executed."));
+    QueryResult no_columns;
+    no_columns.returns_rows = true;
+    show(no_columns);
+    EXPECT_THAT(harness->scene().texts(), ElementsAre("Query returned no columns."));
+    EXPECT_EQ(run_of("Query returned no columns.")->origin, (Point { rect.left + 16, rect.top + 16 }));
+    for (auto const& command : harness->scene().commands()) {
+        EXPECT_FALSE(std::holds_alternative<vesk_ui::scene::PushClip>(command));
+        EXPECT_FALSE(std::holds_alternative<vesk_ui::scene::StrokeRect>(command));
+    }
+}
+
+TEST_F(GridTest, NumbersAreRightAlignedAndTintedAndNullsDimmed)
+{
+    show(testing::sample_result("SELECT 42 AS answer, NULL AS missing, 'plain' AS word, 2.5 AS ratio"));
+    vesk_ui::Colors const& colors = harness->host().theme().colors;
+    TextRun const* answer = run_of("42");
+    ASSERT_NE(answer, nullptr);
+    double const answer_right = rect.left + grid.widths[0] - 10;
+    EXPECT_NEAR(answer->origin.x + harness->text().measure("42", GRID_TEXT_SIZE).width, answer_right, 1e-9);
+    EXPECT_EQ(answer->color, vesk_ui::paint::mix(colors.text, colors.kind_d, 0.25));
+    EXPECT_EQ(run_of("2.5")->color, answer->color);
+    EXPECT_EQ(run_of("NULL")->color, vesk_ui::paint::with_alpha(colors.muted, 150));
+    TextRun const* word = run_of("plain");
+    EXPECT_EQ(word->color, colors.text);
+    EXPECT_EQ(word->origin.x, rect.left + grid.widths[0] + grid.widths[1] + 10);
+    EXPECT_NEAR(word->origin.y + harness->text().line_metrics(GRID_TEXT_SIZE).height / 2,
+        rect.top + grid.header_height + grid.row_height / 2, 1e-9);
+}
+
+// Ten rows with four visible.
+TEST_F(GridTest, WheelScrollsWithinTheLastFullPageAndThePointerHoversARow)
+{
+    rect.bottom = rect.top + 30 + 4.5 * 26;
+    show(testing::sample_result("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) SELECT i FROM n"));
+    ASSERT_EQ(visible_rows(grid), 4u);
+    grid.first_row = 3;
+    harness->wheel({ 100, 100 }, 0, 1);
+    EXPECT_EQ(grid.first_row, 0u);
+    grid.first_row = 5;
+    harness->wheel({ 100, 100 }, 0, -1);
+    EXPECT_EQ(grid.first_row, 6u);
+
+    harness->move_pointer({ 100, rect.top + grid.header_height + 1.5 * grid.row_height });
+    EXPECT_EQ(grid.hover, 7u);
+    harness->run_frame();
+    vesk_ui::Color const hover_band = vesk_ui::paint::with_alpha(harness->host().theme().colors.hover_ink, 18);
+    int bands = 0;
+    for (auto const& command : harness->scene().commands()) {
+        auto const* fill = std::get_if<vesk_ui::scene::FillRect>(&command);
+        if (fill && fill->color == hover_band) {
+            ++bands;
+            EXPECT_EQ(fill->rect.top, rect.top + grid.header_height + grid.row_height);
+        }
+    }
+    EXPECT_EQ(bands, 1);
+    harness->move_pointer({ 100, rect.top + grid.header_height + 4.2 * grid.row_height }); // the partial row
+    EXPECT_EQ(grid.hover, std::nullopt);
+}
+
+QueryResult generated_result(std::size_t rows, std::size_t columns)
+{
+    QueryResult result;
+    result.returns_rows = true;
+    for (std::size_t column = 0; column < columns; ++column)
+        result.columns.push_back("column_" + std::to_string(column));
+    for (std::size_t row = 0; row < rows; ++row) {
+        Row cells;
+        for (std::size_t column = 0; column < columns; ++column)
+            cells.push_back("r" + std::to_string(row) + "c" + std::to_string(column));
+        result.rows.push_back(std::move(cells));
+    }
+    return result;
+}
+
+TEST_F(GridTest, OnlyTheVisibleCellsAreDrawnAndHorizontalScrollMovesTheHeaders)
+{
+    show(generated_result(1000, 300));
+    std::size_t const columns = visible_columns(grid).size();
+    EXPECT_LT(columns, 12u);
+    EXPECT_EQ(harness->scene().texts().size(), columns * (visible_rows(grid) + 1));
+
+    vesk_ui::Modifiers shift;
+    shift.shift = true;
+    harness->wheel({ 100, 100 }, 0, -1000, shift);
+    double const range = total_width(grid) - rect.width();
+    EXPECT_EQ(grid.horizontal_scroll, range);
+    click_header(299);
+    EXPECT_EQ(grid.sort, 299u);
+    EXPECT_THAT(harness->scene().texts(), ::testing::Contains("column_299 ▲"));
+    EXPECT_THAT(harness->scene().texts(), ::testing::Contains("r0c299"));
+    click_header(299);
+    EXPECT_THAT(harness->scene().texts(), ::testing::Contains("r999c299"));
+    vesk_ui::Color const muted = harness->host().theme().colors.muted;
+    auto const thumb = std::ranges::find_if(harness->scene().commands(), [&](auto const& command) {
+        auto const* fill = std::get_if<vesk_ui::scene::FillRect>(&command);
+        return fill && fill->color == muted;
+    });
+    ASSERT_NE(thumb, harness->scene().commands().end());
+    EXPECT_NEAR(std::get<vesk_ui::scene::FillRect>(*thumb).rect.right, rect.right, 1e-9);
+}
+
+TEST_F(GridTest, SnapshotOfTheFirstQuery)
+{
+    rect = { 0, 0, 640, 260 };
+    harness->resize({ 640, 260 });
+    show(testing::sample_result(FIRST_QUERY));
+    click_header(3);
+    harness->move_pointer({ 300, grid.header_height + 2.5 * grid.row_height });
+    harness->run_frame();
+    ASSERT_TRUE(harness->write_png(testing::snapshot_path("result-grid.png")));
+
+    vesk_ui::Theme const& theme = harness->host().theme();
+    EXPECT_EQ(harness->pixel({ 200, 4 }), header_fill(theme));
+    vesk_ui::Color const plain = harness->pixel({ 300, grid.header_height + 0.2 * grid.row_height });
+    vesk_ui::Color const striped = harness->pixel({ 300, grid.header_height + 1.2 * grid.row_height });
+    vesk_ui::Color const hovered = harness->pixel({ 300, grid.header_height + 2.2 * grid.row_height });
+    EXPECT_EQ(plain, theme.colors.surface);
+    EXPECT_LT(striped.r, plain.r);
+    EXPECT_LT(hovered.r, striped.r);
+}
+
+} // namespace
+} // namespace db_client
