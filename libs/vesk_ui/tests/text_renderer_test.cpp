@@ -101,6 +101,29 @@ TEST_F(TextRendererTest, ElidedTextNeverExceedsItsWidth)
     }
 }
 
+// Kerning and ligatures only tighten the faces' pairs, so the sum of lone advances bounds the
+// shaped width, and stays close enough to size columns by.
+TEST_F(TextRendererTest, WidthBoundIsNeverBelowTheMeasuredWidth)
+{
+    std::mt19937 random(3);
+    char const* const words[] = { "AVATAR", "To", "Ty", "ffi", "fl", "WA", "LT", "r.", "y,", "Yo", "P.", "1.25",
+        "2024-03-17", "é", "e\u0301", "—", "Ω", "日本", "🙂", "▾", "·", "…", "\xff", "Tracks", "user@example.org" };
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(words) - 1);
+    for (int sample = 0; sample < 400; ++sample) {
+        std::string line;
+        for (int word = 0; word < 1 + sample % 6; ++word)
+            line += words[pick(random)];
+        for (Font font : { Font::Ui, Font::UiStrong, Font::Code }) {
+            double const measured = text.measure(line, 13, font).width;
+            double const bound = text.width_bound(line, 13, font);
+            ASSERT_GE(bound, measured - 1e-9) << line;
+            ASSERT_LE(bound, measured * 1.1 + 2) << line;
+        }
+    }
+    EXPECT_EQ(text.width_bound("", 13), 0);
+    EXPECT_NEAR(text.width_bound("Database", 26), 2 * text.width_bound("Database", 13), 1e-9);
+}
+
 TEST_F(TextRendererTest, DrawTextWithAWidthDrawsTheElidedText)
 {
     Scene scene;

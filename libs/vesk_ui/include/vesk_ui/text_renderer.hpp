@@ -55,6 +55,10 @@ public:
     TextRenderer& operator=(TextRenderer const&);
 
     TextSize measure(std::string_view text, double size, Font font = Font::Ui) const;
+    /// A width no smaller than `measure(text, size, font).width`, from the characters' own advances
+    /// alone: no shaping, so it stays cheap for texts never seen before. For sizing by many texts
+    /// at once, where `measure` would shape each of them.
+    double width_bound(std::string_view text, double size, Font font = Font::Ui) const;
     LineMetrics line_metrics(double size, Font font = Font::Ui) const;
 
     /// Draws `text` with its line box's top left at `origin`. With `max_width` the text is cut

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QTextLayout>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -81,6 +83,26 @@ std::shared_ptr<ShapedText const> shape_now(QFont const& font, std::string_view 
     return shaped;
 }
 
+// The next code point of UTF-8 text; a malformed sequence counts as one U+FFFD per byte.
+char32_t next_code_point(std::string_view text, std::size_t& index)
+{
+    auto const lead = static_cast<unsigned char>(text[index++]);
+    if (lead < 0x80)
+        return lead;
+    std::size_t const length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || index + length - 1 > text.size())
+        return 0xFFFD;
+    char32_t code_point = lead & (0x7F >> length);
+    for (std::size_t offset = 0; offset + 1 < length; ++offset) {
+        auto const next = static_cast<unsigned char>(text[index + offset]);
+        if ((next & 0xC0) != 0x80)
+            return 0xFFFD;
+        code_point = (code_point << 6) | (next & 0x3F);
+    }
+    index += length - 1;
+    return code_point;
+}
+
 } // namespace
 
 std::vector<QGlyphRun> const& ShapedText::runs_at(double size) const
@@ -127,6 +149,30 @@ std::shared_ptr<ShapedText const> TextRenderer::Engine::shape(Font font, std::st
         caches.previous = std::exchange(caches.current, {});
     caches.current.emplace(std::string(text), shaped);
     return shaped;
+}
+
+double TextRenderer::Engine::advance_bound(Font font, std::string_view text)
+{
+    double width = 0;
+    for (std::size_t index = 0; index < text.size();)
+        width += character_advance(font, next_code_point(text, index));
+    return width;
+}
+
+double TextRenderer::Engine::character_advance(Font font, char32_t code_point)
+{
+    auto& block = m_advances[std::size_t(font)][code_point >> 8];
+    if (!block) {
+        block = std::make_unique<AdvanceBlock>();
+        block->fill(std::numeric_limits<double>::quiet_NaN());
+    }
+    double& advance = (*block)[code_point & 0xFF];
+    if (std::isnan(advance)) {
+        // Measured alone, through the same fallback as shaping, so a mark from the fallback
+        // face gets that face's advance.
+        advance = QFontMetricsF(m_fonts[std::size_t(font)]).horizontalAdvance(QString::fromUcs4(&code_point, 1));
+    }
+    return advance;
 }
 
 std::size_t TextRenderer::Engine::cached_strings() const

@@ -50,6 +50,8 @@ struct TextRenderer::Engine {
     Engine();
 
     std::shared_ptr<ShapedText const> shape(Font font, std::string_view text);
+    /// The sum of the characters' advances at the reference size, each measured alone once.
+    double advance_bound(Font font, std::string_view text);
     LineMetrics reference_metrics(Font font) const { return m_metrics[std::size_t(font)]; }
     std::size_t cached_strings() const;
 
@@ -67,7 +69,13 @@ private:
         Cache previous;
     };
 
+    /// Advances of single characters at the reference size, in blocks of 256 code points made
+    /// when first needed; NaN marks one not measured yet.
+    using AdvanceBlock = std::array<double, 256>;
+    double character_advance(Font font, char32_t code_point);
+
     std::array<QFont, 3> m_fonts;
+    std::array<std::unordered_map<char32_t, std::unique_ptr<AdvanceBlock>>, 3> m_advances;
     std::array<LineMetrics, 3> m_metrics;
     std::array<Generations, 3> m_caches;
 };

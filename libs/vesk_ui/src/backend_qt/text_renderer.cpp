@@ -76,6 +76,11 @@ TextSize TextRenderer::measure(std::string_view text, double size, Font font) co
     return { m_engine->shape(font, text)->advance * scale_for(size), line_metrics(size, font).height };
 }
 
+double TextRenderer::width_bound(std::string_view text, double size, Font font) const
+{
+    return m_engine->advance_bound(font, text) * scale_for(size);
+}
+
 LineMetrics TextRenderer::line_metrics(double size, Font font) const
 {
     LineMetrics const reference = m_engine->reference_metrics(font);
