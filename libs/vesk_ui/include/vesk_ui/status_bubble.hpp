@@ -4,14 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "vesk_ui/forward.hpp"
 #include "vesk_ui/geometry.hpp"
 #include "vesk_ui/widget.hpp"
-
-namespace vesk_ui {
-class Scene;
-class TextRenderer;
-struct Theme;
-} // namespace vesk_ui
 
 namespace vesk_ui::status_bubble {
 
