@@ -12,7 +12,7 @@ namespace {
 /// A cell shows at most this many characters; a longer one is cut to CUT_KEEP and "…".
 constexpr std::size_t SHOWN_CHARACTERS = 60;
 constexpr std::size_t CUT_KEEP = 57;
-/// Widths look at this many characters of the first WIDTH_ROWS rows.
+/// Widths look at this many characters of the first WIDTH_ROWS rows' cells.
 constexpr std::size_t WIDTH_CHARACTERS = 40;
 constexpr std::size_t WIDTH_ROWS = 60;
 constexpr double MIN_WIDTH = 70;
@@ -32,11 +32,18 @@ std::string shown_part(std::string_view display)
     return shown;
 }
 
+// Bounded rather than shaped: a new result brings thousands of texts never drawn before, and
+// shaping each would cost far more than the frame it sizes. The bound is at least the shaped
+// width, so the widest cell still shows whole.
 double content_width(CellValue const& cell, vesk_ui::TextRenderer const& text)
 {
-    std::string const shown = grid_cell_text(cell);
-    std::string_view const measured(shown.data(), utf8_prefix_length(shown, WIDTH_CHARACTERS));
-    return std::max(text.measure(measured, GRID_TEXT_SIZE).width + CELL_PADDING, MIN_WIDTH);
+    auto const width_of = [&](std::string_view display) {
+        std::string_view const measured = display.substr(0, utf8_prefix_length(display, WIDTH_CHARACTERS));
+        return std::max(text.width_bound(measured, GRID_TEXT_SIZE) + CELL_PADDING, MIN_WIDTH);
+    };
+    if (auto const* value = std::get_if<std::string>(&cell))
+        return width_of(*value);
+    return width_of(cell_display_text(cell));
 }
 
 // 36 leaves 16 for the mark; a face whose triangles are wider gets what they need, so the sort

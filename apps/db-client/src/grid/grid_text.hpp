@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "query_result.hpp"
-
-namespace vesk_ui {
-class TextRenderer;
-}
+#include "vesk_ui/forward.hpp"
 
 namespace db_client {
 
@@ -20,9 +17,9 @@ std::size_t utf8_prefix_length(std::string_view text, std::size_t count);
 /// 57 and "…". Long texts are never copied whole.
 std::string grid_cell_text(CellValue const& cell);
 
-/// Column widths for a result: at least 70, the header name plus room for the sort mark (36, or
-/// more where the face draws the mark wider), and the widest of the first 40 characters of the
-/// first 60 rows' cells plus 20, content capped at 360.
+/// Column widths for a result: at least 70, the measured header name plus room for the sort mark
+/// (36, or more where the face draws the mark wider), and the widest of the first 40 characters
+/// of the first 60 rows' cells (by the renderer's width bound) plus 20, content capped at 360.
 std::vector<double> column_widths(QueryResult const& result, vesk_ui::TextRenderer const& text);
 
 /// What follows the sort column's name in its header: " ▲" ascending, " ▼" descending.

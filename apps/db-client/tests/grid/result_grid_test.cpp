@@ -176,6 +176,13 @@ TEST_F(GridTest, WidthsComeFromTheHeaderAndTheFirstSixtyRows)
     EXPECT_EQ(grid.widths[3], 70); // its long value is in row 61
 }
 
+TEST_F(GridTest, TheWidestCellOfAColumnShowsWhole)
+{
+    show(testing::sample_result("SELECT name AS n FROM artists UNION ALL SELECT 'AVATAR Ty To WAVY fi ffl'"));
+    EXPECT_THAT(cell_texts(), ::testing::Each(::testing::Not(::testing::HasSubstr("…"))));
+    EXPECT_GE(grid.widths[0], harness->text().measure("AVATAR Ty To WAVY fi ffl", GRID_TEXT_SIZE).width + 20);
+}
+
 TEST_F(GridTest, ResultsWithoutColumnsShowOneLineAndNothingElse)
 {
     show(testing::sample_result("CREATE TABLE notes (body TEXT)"));
