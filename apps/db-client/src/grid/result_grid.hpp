@@ -6,13 +6,8 @@
 
 #include "query_result.hpp"
 #include "vesk_ui/color.hpp"
+#include "vesk_ui/forward.hpp"
 #include "vesk_ui/geometry.hpp"
-
-namespace vesk_ui {
-class Scene;
-class TextRenderer;
-struct Theme;
-} // namespace vesk_ui
 
 namespace db_client {
 

@@ -2,12 +2,7 @@
 
 #include "catalog.hpp"
 #include "vesk_ui/color.hpp"
-
-namespace vesk_ui {
-class Scene;
-class TextRenderer;
-struct Theme;
-} // namespace vesk_ui
+#include "vesk_ui/forward.hpp"
 
 namespace db_client {
 

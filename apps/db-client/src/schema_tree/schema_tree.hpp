@@ -10,13 +10,8 @@
 
 #include "catalog.hpp"
 #include "vesk_ui/access.hpp"
+#include "vesk_ui/forward.hpp"
 #include "vesk_ui/geometry.hpp"
-
-namespace vesk_ui {
-class Scene;
-class TextRenderer;
-struct Theme;
-} // namespace vesk_ui
 
 namespace db_client {
 

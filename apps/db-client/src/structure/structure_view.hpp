@@ -8,13 +8,8 @@
 #include <vector>
 
 #include "catalog.hpp"
+#include "vesk_ui/forward.hpp"
 #include "vesk_ui/geometry.hpp"
-
-namespace vesk_ui {
-class Scene;
-class TextRenderer;
-struct Theme;
-} // namespace vesk_ui
 
 namespace db_client {
 
