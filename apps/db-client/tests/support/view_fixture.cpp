@@ -10,6 +10,21 @@
 
 namespace db_client::testing {
 
+namespace {
+
+/// Gives an event to the view's handler, if it has one, and asks for a frame to show the effect.
+template<typename Handler, typename Argument>
+bool hand_over(vesk_ui::Context& context, Handler const& handler, Argument const& argument)
+{
+    if (!handler)
+        return false;
+    handler(argument);
+    context.request_frame();
+    return true;
+}
+
+} // namespace
+
 Catalog sample_catalog()
 {
     auto connection = open_sample_database();
@@ -101,29 +116,17 @@ bool ViewHost::perform_semantic_action(vesk_ui::Context&, std::string_view contr
 
 bool ViewHost::on_pointer_move(vesk_ui::Context& context, vesk_ui::PointerMove const& move)
 {
-    if (!on_move)
-        return false;
-    on_move(move.position);
-    context.request_frame();
-    return true;
+    return hand_over(context, on_move, move.position);
 }
 
 bool ViewHost::on_pointer_press(vesk_ui::Context& context, vesk_ui::PointerPress const& press)
 {
-    if (!on_press)
-        return false;
-    on_press(press.position);
-    context.request_frame();
-    return true;
+    return hand_over(context, on_press, press.position);
 }
 
 bool ViewHost::on_wheel(vesk_ui::Context& context, vesk_ui::Wheel const& wheel)
 {
-    if (!on_scroll)
-        return false;
-    on_scroll(wheel);
-    context.request_frame();
-    return true;
+    return hand_over(context, on_scroll, wheel);
 }
 
 } // namespace db_client::testing
