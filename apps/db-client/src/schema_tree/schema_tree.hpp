@@ -90,11 +90,16 @@ struct SchemaTree {
 /// "name", then "  PK" for a key column or " ·" for a NOT NULL one, two spaces, the data type.
 std::string column_label(ColumnInfo const& column);
 
-/// How many rows the tree shows for `catalog` with everything scrolled into view.
-std::size_t tree_row_count(SchemaTree const& tree, Catalog const& catalog);
-/// Rows `first` … `first + count − 1` of the flattened tree (fewer at its end). Costs what the
-/// asked rows cost plus a pass over the schemas, not the whole catalog.
-std::vector<TreeRow> tree_rows(SchemaTree const& tree, Catalog const& catalog, std::size_t first, std::size_t count);
+/// A stretch of the flattened tree and the length of the whole.
+struct TreeWindow {
+    /// Rows `first` … `first + count − 1` (fewer at the tree's end).
+    std::vector<TreeRow> rows;
+    /// All rows of the tree for the catalog.
+    std::size_t row_count = 0;
+};
+/// Builds only the asked rows: costs what they cost plus one pass over the schemas (and over the
+/// table names of a schema with expanded tables), never the whole flattened tree.
+TreeWindow tree_window(SchemaTree const& tree, Catalog const& catalog, std::size_t first, std::size_t count);
 
 /// Measures the heights, lays out the visible rows and paints them into `tree.rect`.
 void draw(SchemaTree& tree, vesk_ui::TextRenderer const& text, vesk_ui::Scene& scene, Catalog const& catalog,

@@ -140,8 +140,9 @@ void draw(SchemaTree& tree, vesk_ui::TextRenderer const& text, vesk_ui::Scene& s
     tree.row_height = std::max(text.measure("Ag", NAME_SIZE).height + 8, 24.0);
     tree.header_height = std::max(text.measure("Ag", HEADER_SIZE).height + 12, 26.0);
     std::size_t const visible = vesk_ui::rows::visible_rows(tree.rect.height(), tree.header_height, tree.row_height);
-    tree.row_count = tree_row_count(tree, catalog);
-    tree.rows = tree_rows(tree, catalog, tree.scroll, visible);
+    TreeWindow window = tree_window(tree, catalog, tree.scroll, visible);
+    tree.row_count = window.row_count;
+    tree.rows = std::move(window.rows);
 
     TreePainter const painter(tree, text, scene, theme);
     painter.header();

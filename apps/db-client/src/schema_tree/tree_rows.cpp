@@ -118,27 +118,17 @@ std::string column_label(ColumnInfo const& column)
     return label;
 }
 
-std::size_t tree_row_count(SchemaTree const& tree, Catalog const& catalog)
+TreeWindow tree_window(SchemaTree const& tree, Catalog const& catalog, std::size_t first, std::size_t count)
 {
-    std::size_t count = 0;
-    for (SchemaInfo const& schema : catalog)
-        count += block_of(tree, schema).rows;
-    return count;
-}
-
-std::vector<TreeRow> tree_rows(SchemaTree const& tree, Catalog const& catalog, std::size_t first, std::size_t count)
-{
-    std::vector<TreeRow> rows;
-    std::size_t position = 0;
+    TreeWindow window;
     for (SchemaInfo const& schema : catalog) {
-        if (rows.size() >= count)
-            break;
         SchemaBlock const block = block_of(tree, schema);
-        if (position + block.rows > first)
-            append_block(rows, schema, block, first > position ? first - position : 0, count);
-        position += block.rows;
+        std::size_t const position = window.row_count;
+        if (window.rows.size() < count && position + block.rows > first)
+            append_block(window.rows, schema, block, first > position ? first - position : 0, count);
+        window.row_count += block.rows;
     }
-    return rows;
+    return window;
 }
 
 } // namespace db_client

@@ -45,7 +45,7 @@ TreeHit hit_test(SchemaTree const& tree, Catalog const& catalog, vesk_ui::Point 
     if (!rect.contains(point) || below_header < 0 || !(tree.row_height > 0))
         return {};
     std::size_t const index = tree.scroll + std::size_t(std::floor(below_header / tree.row_height));
-    auto const rows = tree_rows(tree, catalog, index, 1);
+    auto const rows = tree_window(tree, catalog, index, 1).rows;
     if (rows.empty())
         return {};
     return std::visit(Overloaded {

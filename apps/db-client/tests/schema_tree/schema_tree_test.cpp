@@ -101,7 +101,7 @@ TEST_F(SchemaTreeTest, PressLeftOfTheBoundaryTogglesColumnsAndRightOfItOpensTheT
     EXPECT_TRUE(tree.expanded_tables.contains(TableRef { "main", "albums" }));
     EXPECT_TRUE(opened.empty());
     std::vector<std::string> labels;
-    for (auto const& row : tree_rows(tree, catalog, albums + 1, 5))
+    for (auto const& row : tree_window(tree, catalog, albums + 1, 5).rows)
         labels.push_back(std::get<tree_row::Column>(row).label);
     EXPECT_THAT(labels, ElementsAre("album_id  PK  INTEGER", "title ·  TEXT", "artist_id ·  INTEGER",
                             "release_date  DATE", "rating  REAL"));
@@ -256,15 +256,16 @@ TEST(SchemaTreeRows, EveryWindowIsASliceOfTheWholeTree)
              { "public", "q" } })
         toggle_table(tree, table);
 
-    std::size_t const count = tree_row_count(tree, catalog);
-    std::vector<TreeRow> const whole = tree_rows(tree, catalog, 0, 1000);
-    ASSERT_EQ(whole.size(), count);
+    std::vector<TreeRow> const whole = tree_window(tree, catalog, 0, 1000).rows;
+    std::size_t const count = whole.size();
     EXPECT_EQ(count, (1 + 5 + 2 + 0 + 1 + 2) + 1 + (1 + 2 + 1));
     for (std::size_t first = 0; first <= count; ++first) {
         for (std::size_t length : { 1u, 3u, 7u, 40u }) {
-            std::vector<TreeRow> const window = tree_rows(tree, catalog, first, length);
+            TreeWindow const window = tree_window(tree, catalog, first, length);
             std::size_t const end = std::min(count, first + length);
-            ASSERT_EQ(window, std::vector<TreeRow>(whole.begin() + std::ptrdiff_t(first), whole.begin() + std::ptrdiff_t(end)))
+            ASSERT_EQ(window.row_count, count);
+            ASSERT_EQ(window.rows,
+                std::vector<TreeRow>(whole.begin() + std::ptrdiff_t(first), whole.begin() + std::ptrdiff_t(end)))
                 << "first " << first << " length " << length;
         }
     }
