@@ -20,6 +20,7 @@ using vesk_ui::Color;
 constexpr double HEADER_SIZE = 10;
 constexpr double NAME_SIZE = 12.5;
 constexpr double SCHEMA_MARK_SIZE = 11;
+constexpr double TABLE_COUNT_SIZE = 11;
 constexpr double TABLE_MARK_SIZE = 10;
 constexpr double ICON_SIZE = 12;
 constexpr double ROW_COUNT_SIZE = 10.5;
@@ -66,7 +67,7 @@ private:
         bool const expanded = m_tree.expanded_schemas.contains(row.schema);
         text_at(disclosure(expanded), SCHEMA_MARK_SIZE, m_colors.muted, left() + 8, top);
         text_at(row.schema, NAME_SIZE, m_colors.text, left() + 24, top);
-        right_aligned(std::to_string(row.table_count), SCHEMA_MARK_SIZE, right() - 12, top);
+        right_aligned(std::to_string(row.table_count), TABLE_COUNT_SIZE, right() - 12, top);
     }
 
     void table_row(tree_row::Table const& row, double top) const
