@@ -23,11 +23,9 @@ bool hand_over(vesk_ui::Context& context, Handler const& handler, Argument const
     return true;
 }
 
-} // namespace
-
-Catalog sample_catalog()
+/// The catalog of a database as the SQLite engine reads it; every failure fails the test.
+Catalog catalog_of(std::expected<SqliteConnection, std::string> connection)
 {
-    auto connection = open_sample_database();
     if (!connection) {
         ADD_FAILURE() << connection.error();
         return {};
@@ -40,23 +38,20 @@ Catalog sample_catalog()
     return std::move(*catalog);
 }
 
+} // namespace
+
+Catalog sample_catalog() { return catalog_of(open_sample_database()); }
+
 Catalog catalog_of_script(char const* script)
 {
     auto connection = sqlite_open(":memory:");
-    if (!connection) {
-        ADD_FAILURE() << connection.error();
-        return {};
+    if (connection) {
+        if (auto made = sqlite_run_script(*connection, script); !made) {
+            ADD_FAILURE() << made.error();
+            return {};
+        }
     }
-    if (auto made = sqlite_run_script(*connection, script); !made) {
-        ADD_FAILURE() << made.error();
-        return {};
-    }
-    auto catalog = load_catalog(*connection);
-    if (!catalog) {
-        ADD_FAILURE() << catalog.error();
-        return {};
-    }
-    return std::move(*catalog);
+    return catalog_of(std::move(connection));
 }
 
 QueryResult sample_result(std::string_view sql)
