@@ -34,7 +34,7 @@ std::string shown_part(std::string_view display)
 
 // Bounded rather than shaped: a new result brings thousands of texts never drawn before, and
 // shaping each would cost far more than the frame it sizes. The bound is at least the shaped
-// width, so the widest cell still shows whole.
+// width, so the cell that sized its column still shows whole.
 double content_width(CellValue const& cell, vesk_ui::TextRenderer const& text)
 {
     auto const width_of = [&](std::string_view display) {
