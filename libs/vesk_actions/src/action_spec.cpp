@@ -10,9 +10,9 @@ EncodedAction enforce_operation_type(EncodedAction action, std::string_view kind
 
 ActionSpec const* Resource::verb(std::string_view verb_id) const
 {
-    for (auto const& spec : verbs)
-        if (spec.verb_id == verb_id)
-            return &spec;
+    for (auto const& candidate : verbs)
+        if (candidate.verb_id == verb_id)
+            return &candidate;
     return nullptr;
 }
 

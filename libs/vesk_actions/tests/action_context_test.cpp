@@ -23,22 +23,22 @@ TEST(HumanizeIdentifier, MakesLabelsFromNames)
 
 TEST(ActionSpec, BuildsVerbsAndEncodes)
 {
-    resource::ActionSpec spec;
-    spec.verb_id = "rename";
-    spec.label = "Rename";
-    spec.parameter = resource::TextParameter { "Connection name", "Old" };
-    spec.payload_kind = "kind.a";
-    spec.encoder = [](resource::ActionArgs const& args) -> std::expected<resource::EncodedAction, resource::ActionError> {
+    resource::ActionSpec verb;
+    verb.verb_id = "rename";
+    verb.label = "Rename";
+    verb.parameter = resource::TextParameter { "Connection name", "Old" };
+    verb.payload_kind = "kind.a";
+    verb.encoder = [](resource::ActionArgs const& args) -> std::expected<resource::EncodedAction, resource::ActionError> {
         return resource::EncodedAction { "kind.a", args.text().value_or("") };
     };
-    spec.destructive().execution(6, true);
-    EXPECT_TRUE(spec.is_destructive);
-    ASSERT_TRUE(spec.execution_setting);
-    EXPECT_EQ(spec.execution_setting->setting, 6);
-    EXPECT_EQ(spec.encoder(resource::ActionArgs { "New" })->payload, "New");
-    EXPECT_EQ(spec.encoder(resource::ActionArgs {})->payload, "");
+    verb.destructive().execution(6, true);
+    EXPECT_TRUE(verb.is_destructive);
+    ASSERT_TRUE(verb.execution_setting);
+    EXPECT_EQ(verb.execution_setting->setting, 6);
+    EXPECT_EQ(verb.encoder(resource::ActionArgs { "New" })->payload, "New");
+    EXPECT_EQ(verb.encoder(resource::ActionArgs {})->payload, "");
 
-    resource::Resource resource { "connection:1", "database.connection", "One", { spec } };
+    resource::Resource resource { "connection:1", "database.connection", "One", { verb } };
     EXPECT_EQ(resource.verb("rename"), &resource.verbs[0]);
     EXPECT_EQ(resource.verb("remove"), nullptr);
     EXPECT_EQ(resource::enforce_operation_type({ "other", "{}" }, "db_client.operation"),
