@@ -1,0 +1,93 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "actor_table.hpp"
+#include "history.hpp"
+#include "object_store.hpp"
+#include "vesk_doc/change.hpp"
+#include "vesk_doc/document.hpp"
+
+namespace vesk_doc {
+
+/// A change that arrived before its dependencies (or its actor's earlier changes).
+struct PendingChange {
+    std::vector<std::uint8_t> bytes;
+    ChangeHash hash;
+    Change change;
+};
+
+/// The writes since the last commit, with document-wide op ids.
+struct Transaction {
+    std::vector<std::uint32_t> deps;
+    std::uint64_t start_op = 0;
+    std::vector<Op> ops;
+};
+
+struct Document::Impl {
+    explicit Impl(ActorId const& actor);
+
+    /// The document-wide id of a public object id, when this document has that object.
+    std::optional<OpId> resolve(ObjId const& object) const;
+    ObjId public_id(OpId id) const;
+    Value public_value(StoredValue const& value) const;
+
+    /// The next op id of this actor, taking `width` ids and opening a transaction if needed.
+    OpId begin_op(std::uint64_t width);
+    /// Applies a local operation and records it in the open transaction.
+    void write(Op op, OpId id);
+    std::optional<ChangeHash> commit();
+
+    /// A change of another replica by its bytes: ignored when known, parked when not ready.
+    [[nodiscard]] std::expected<void, Error> receive(std::span<std::uint8_t const> bytes);
+    /// The same, with the hash already computed.
+    [[nodiscard]] std::expected<void, Error> receive(std::span<std::uint8_t const> bytes, ChangeHash const& hash);
+    /// A decoded change with its canonical bytes and hash.
+    [[nodiscard]] std::expected<void, Error> receive(Change change, std::span<std::uint8_t const> bytes, ChangeHash const& hash);
+
+    ActorTable actors;
+    ObjectStore objects;
+    History history;
+    std::uint32_t self = 0;
+    std::uint64_t max_op = 0;
+    std::optional<Transaction> transaction;
+    std::vector<PendingChange> pending;
+
+private:
+    bool is_ready(Change const& change, std::uint32_t actor) const;
+    [[nodiscard]] std::expected<void, Error> integrate(Change& change, std::uint32_t actor,
+        std::span<std::uint8_t const> bytes, ChangeHash const& hash);
+    [[nodiscard]] std::expected<void, Error> drain_pending();
+};
+
+/// The library's own access to a document's internals.
+struct DocumentAccess {
+    static Document::Impl& of(Document& document) { return *document.m_impl; }
+    static Document::Impl const& of(Document const& document) { return *document.m_impl; }
+};
+
+/// Calls visit on every op id an operation refers to.
+template<class Visit>
+void for_each_ref(Op& op, Visit&& visit)
+{
+    std::visit(
+        [&](auto& typed) {
+            using T = std::decay_t<decltype(typed)>;
+            visit(typed.object);
+            if constexpr (std::is_same_v<T, Put>) {
+                for (auto& id : typed.pred)
+                    visit(id);
+            } else if constexpr (std::is_same_v<T, Delete>) {
+                for (auto& run : typed.elements)
+                    visit(run.first);
+            } else {
+                visit(typed.after);
+            }
+        },
+        op);
+}
+
+} // namespace vesk_doc

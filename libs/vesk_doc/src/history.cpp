@@ -1,0 +1,179 @@
+#include "history.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "actor_table.hpp"
+#include "byte_io.hpp"
+#include "change_layout.hpp"
+
+namespace vesk_doc {
+
+namespace {
+
+std::size_t hash_slot(ChangeHash const& hash, std::size_t mask)
+{
+    std::uint64_t value = 0;
+    std::memcpy(&value, hash.bytes.data(), sizeof value);
+    return static_cast<std::size_t>(value) & mask;
+}
+
+} // namespace
+
+std::span<std::uint8_t const> History::stored_bytes(std::size_t index) const
+{
+    Record const& record = m_records[index];
+    return { m_blocks[record.block].get() + record.offset, record.length };
+}
+
+History::Details History::details(std::size_t index) const
+{
+    auto stored = stored_bytes(index);
+    ByteReader in(stored);
+    Details details;
+    details.seq = in.uleb();
+    details.start_op = in.uleb();
+    details.others.resize(in.count());
+    for (auto& other : details.others)
+        other = static_cast<std::uint32_t>(in.uleb());
+    details.ops_section = stored.subspan(in.position());
+    return details;
+}
+
+std::vector<std::uint8_t> History::encode(std::size_t index, ActorTable const& actors) const
+{
+    Details parts = details(index);
+    std::vector<ChangeHash> dep_hashes;
+    for (std::uint32_t dep : deps(index))
+        dep_hashes.push_back(m_records[dep].hash);
+    std::vector<ActorId> others;
+    for (std::uint32_t other : parts.others)
+        others.push_back(actors[other]);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(64 + dep_hashes.size() * 32 + others.size() * 16 + parts.ops_section.size());
+    ByteWriter out(bytes);
+    write_change_header(out, actors[m_records[index].actor], parts.seq, parts.start_op, dep_hashes, others);
+    out.bytes(parts.ops_section);
+    return bytes;
+}
+
+std::span<std::uint32_t const> History::deps(std::size_t index) const
+{
+    Record const& record = m_records[index];
+    return { m_deps.data() + record.deps_begin, record.deps_count };
+}
+
+std::optional<std::uint32_t> History::find(ChangeHash const& hash) const
+{
+    if (m_by_hash.empty())
+        return std::nullopt;
+    std::size_t mask = m_by_hash.size() - 1;
+    for (std::size_t slot = hash_slot(hash, mask);; slot = (slot + 1) & mask) {
+        std::uint32_t entry = m_by_hash[slot];
+        if (entry == 0)
+            return std::nullopt;
+        if (m_records[entry - 1].hash == hash)
+            return entry - 1;
+    }
+}
+
+std::optional<std::uint32_t> History::by_seq(std::uint32_t actor, std::uint64_t seq) const
+{
+    if (actor >= m_actors.size() || seq == 0 || seq > m_actors[actor].changes.size())
+        return std::nullopt;
+    return m_actors[actor].changes[seq - 1];
+}
+
+std::uint64_t History::last_seq(std::uint32_t actor) const
+{
+    return actor < m_actors.size() ? m_actors[actor].changes.size() : 0;
+}
+
+std::uint64_t History::max_op(std::uint32_t actor) const
+{
+    return actor < m_actors.size() ? m_actors[actor].max_op : 0;
+}
+
+void History::add(NewChange const& change)
+{
+    auto index = static_cast<std::uint32_t>(m_records.size());
+    Record record;
+    record.hash = change.hash;
+    record.actor = change.actor;
+    record.deps_begin = static_cast<std::uint32_t>(m_deps.size());
+    record.deps_count = static_cast<std::uint32_t>(change.deps.size());
+
+    std::vector<std::uint8_t> stored;
+    stored.reserve(16 + change.ops_section.size());
+    ByteWriter out(stored);
+    out.uleb(change.seq);
+    out.uleb(change.start_op);
+    out.uleb(change.others.size());
+    for (std::uint32_t other : change.others)
+        out.uleb(other);
+    out.bytes(change.ops_section);
+    store_bytes(stored, record);
+
+    m_deps.insert(m_deps.end(), change.deps.begin(), change.deps.end());
+    m_records.push_back(record);
+    index_hash(index);
+
+    if (change.actor >= m_actors.size())
+        m_actors.resize(change.actor + 1);
+    m_actors[change.actor].changes.push_back(index);
+    m_actors[change.actor].max_op = std::max(m_actors[change.actor].max_op, change.max_op);
+
+    auto const& deps = change.deps;
+    std::erase_if(m_heads, [&](std::uint32_t head) { return std::find(deps.begin(), deps.end(), head) != deps.end(); });
+    m_heads.push_back(index);
+}
+
+std::vector<bool> History::ancestors(std::span<std::uint32_t const> roots) const
+{
+    std::vector<bool> reached(m_records.size(), false);
+    std::vector<std::uint32_t> stack(roots.begin(), roots.end());
+    while (!stack.empty()) {
+        std::uint32_t change = stack.back();
+        stack.pop_back();
+        if (reached[change])
+            continue;
+        reached[change] = true;
+        for (std::uint32_t dep : deps(change))
+            if (!reached[dep])
+                stack.push_back(dep);
+    }
+    return reached;
+}
+
+void History::store_bytes(std::span<std::uint8_t const> bytes, Record& record)
+{
+    if (bytes.size() > BLOCK_SIZE - m_block_used) {
+        // An oversized change gets a block of its own, and the next change a fresh one.
+        std::size_t size = std::max(BLOCK_SIZE, bytes.size());
+        m_blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+        m_block_used = 0;
+    }
+    record.block = static_cast<std::uint32_t>(m_blocks.size() - 1);
+    record.offset = static_cast<std::uint32_t>(m_block_used);
+    record.length = static_cast<std::uint32_t>(bytes.size());
+    std::memcpy(m_blocks.back().get() + m_block_used, bytes.data(), bytes.size());
+    m_block_used = bytes.size() > BLOCK_SIZE ? BLOCK_SIZE : m_block_used + bytes.size();
+}
+
+void History::index_hash(std::uint32_t change)
+{
+    if ((m_records.size()) * 10 > m_by_hash.size() * 7) {
+        std::vector<std::uint32_t> old = std::move(m_by_hash);
+        m_by_hash.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+        for (std::uint32_t entry : old)
+            if (entry != 0)
+                index_hash(entry - 1);
+    }
+    std::size_t mask = m_by_hash.size() - 1;
+    std::size_t slot = hash_slot(m_records[change].hash, mask);
+    while (m_by_hash[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_by_hash[slot] = change + 1;
+}
+
+} // namespace vesk_doc
