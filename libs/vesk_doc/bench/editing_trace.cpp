@@ -45,8 +45,11 @@ public:
     bool number_float(number_float_t, string_t const&) override { return true; }
     bool string(string_t& value) override
     {
-        if (m_depth == 5)
-            m_trace.patches.back().inserted = value;
+        if (m_depth == 5) {
+            m_trace.patches.back().text_begin = static_cast<std::uint32_t>(m_trace.inserted_text.size());
+            m_trace.patches.back().text_length = static_cast<std::uint32_t>(value.size());
+            m_trace.inserted_text += value;
+        }
         else if (m_depth == 1 && m_key == "endContent")
             m_trace.end_content = value;
         return true;
@@ -108,6 +111,8 @@ std::expected<EditingTrace, std::string> read_editing_trace(std::string const& p
     TraceReader reader(trace);
     if (!nlohmann::json::sax_parse(*text, &reader))
         return std::unexpected(path + " is not an editing trace");
+    trace.patches.shrink_to_fit();
+    trace.inserted_text.shrink_to_fit();
     return trace;
 }
 

@@ -20,9 +20,15 @@ void write_change_header(ByteWriter& out, ActorId const& actor, std::uint64_t se
 /// Where the ops section of a change's canonical bytes begins.
 std::size_t ops_section_offset(Change const& change);
 
-/// The operations of an ops section that was part of a valid change with `actor_count` actors
-/// (its own included) and this start_op.
-[[nodiscard]] std::expected<std::vector<Op>, Error> decode_ops_section(std::span<std::uint8_t const> section,
-    std::size_t actor_count, std::uint64_t start_op);
+/// Encodes into a buffer that is reused from change to change.
+void encode_change_into(Change const& change, std::vector<std::uint8_t>& bytes);
+
+/// The operations of the ops section of a valid change.
+[[nodiscard]] std::expected<std::vector<Op>, Error> decode_ops_section(std::span<std::uint8_t const> section);
+
+/// Whether a change keeps every rule of the canonical form: positive seq and start_op, counters
+/// below 2^63, strictly ascending deps and other actors (without its own, each referred to),
+/// references only to earlier operations, valid UTF-8, no empty inserts or runs.
+bool is_well_formed(Change const& change);
 
 } // namespace vesk_doc

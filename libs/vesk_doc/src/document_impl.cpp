@@ -104,10 +104,10 @@ std::optional<ChangeHash> Document::Impl::commit()
     change.other_actors = std::move(others);
     change.ops = std::move(done.ops);
 
-    auto bytes = encode_change(change);
-    ChangeHash hash = change_hash(bytes);
+    encode_change_into(change, m_bytes);
+    ChangeHash hash = change_hash(m_bytes);
     history.add({ hash, self, change.seq, change.start_op, max_op, done.deps, other_indices,
-        std::span(bytes).subspan(ops_section_offset(change)) });
+        std::span(m_bytes).subspan(ops_section_offset(change)) });
     return hash;
 }
 
@@ -123,10 +123,10 @@ std::expected<void, Error> Document::Impl::receive(std::span<std::uint8_t const>
     auto change = decode_change(bytes);
     if (!change)
         return std::unexpected(change.error());
-    return receive(std::move(*change), bytes, hash);
+    return receive(*change, bytes, hash);
 }
 
-std::expected<void, Error> Document::Impl::receive(Change change, std::span<std::uint8_t const> bytes, ChangeHash const& hash)
+std::expected<void, Error> Document::Impl::receive(Change& change, std::span<std::uint8_t const> bytes, ChangeHash const& hash)
 {
     bool known = history.find(hash)
         || std::any_of(pending.begin(), pending.end(), [&](PendingChange const& waiting) { return waiting.hash == hash; });
@@ -142,13 +142,38 @@ std::expected<void, Error> Document::Impl::receive(Change change, std::span<std:
     auto integrated = integrate(change, actor, bytes, hash);
     if (!integrated)
         return integrated;
-    return drain_pending();
+    return pending.empty() ? std::expected<void, Error> {} : drain_pending();
 }
 
-bool Document::Impl::is_ready(Change const& change, std::uint32_t actor) const
+std::expected<std::uint32_t, Error> Document::Impl::receive_in_order(Change& change, std::span<std::uint8_t const> bytes,
+    ChangeHash const& hash, std::span<std::uint32_t const> deps)
 {
-    return change.seq == history.last_seq(actor) + 1
-        && std::all_of(change.deps.begin(), change.deps.end(), [&](ChangeHash const& dep) { return history.find(dep).has_value(); });
+    if (auto known = history.find(hash))
+        return *known;
+    std::uint32_t actor = actors.intern(change.actor);
+    if (change.seq <= history.last_seq(actor))
+        return std::unexpected(forked(change));
+    if (change.seq != history.last_seq(actor) + 1)
+        return std::unexpected(Error { ErrorKind::Malformed, "a change comes before its actor's earlier ones" });
+    m_deps.assign(deps.begin(), deps.end());
+    auto integrated = integrate(change, actor, bytes, hash);
+    if (!integrated)
+        return std::unexpected(integrated.error());
+    return static_cast<std::uint32_t>(history.size() - 1);
+}
+
+bool Document::Impl::is_ready(Change const& change, std::uint32_t actor)
+{
+    if (change.seq != history.last_seq(actor) + 1)
+        return false;
+    m_deps.clear();
+    for (auto const& dep : change.deps) {
+        auto index = history.find(dep);
+        if (!index)
+            return false;
+        m_deps.push_back(*index);
+    }
+    return true;
 }
 
 std::expected<void, Error> Document::Impl::integrate(Change& change, std::uint32_t actor, std::span<std::uint8_t const> bytes,
@@ -156,11 +181,11 @@ std::expected<void, Error> Document::Impl::integrate(Change& change, std::uint32
 {
     if (change.start_op <= history.max_op(actor))
         return std::unexpected(Error { ErrorKind::Malformed, "the change reuses op counters of its actor" });
-    std::vector<std::uint32_t> table { actor };
+    m_actor_table.assign(1, actor);
     for (auto const& other : change.other_actors)
-        table.push_back(actors.intern(other));
+        m_actor_table.push_back(actors.intern(other));
     for (Op& op : change.ops)
-        for_each_ref(op, [&](OpId& id) { id.actor = id.counter == 0 ? 0 : table[id.actor]; });
+        for_each_ref(op, [&](OpId& id) { id.actor = id.counter == 0 ? 0 : m_actor_table[id.actor]; });
 
     auto fits = objects.check(change.ops, change.start_op, actor);
     if (!fits)
@@ -173,11 +198,7 @@ std::expected<void, Error> Document::Impl::integrate(Change& change, std::uint32
     std::uint64_t last_op = counter - 1;
     max_op = std::max(max_op, last_op);
 
-    std::vector<std::uint32_t> deps;
-    deps.reserve(change.deps.size());
-    for (auto const& dep : change.deps)
-        deps.push_back(*history.find(dep));
-    history.add({ hash, actor, change.seq, change.start_op, last_op, deps, std::span(table).subspan(1),
+    history.add({ hash, actor, change.seq, change.start_op, last_op, m_deps, std::span(m_actor_table).subspan(1),
         bytes.subspan(ops_section_offset(change)) });
     return {};
 }

@@ -45,8 +45,8 @@ struct Document::Impl {
     [[nodiscard]] std::expected<void, Error> receive(std::span<std::uint8_t const> bytes);
     /// The same, with the hash already computed.
     [[nodiscard]] std::expected<void, Error> receive(std::span<std::uint8_t const> bytes, ChangeHash const& hash);
-    /// A decoded change with its canonical bytes and hash.
-    [[nodiscard]] std::expected<void, Error> receive(Change change, std::span<std::uint8_t const> bytes, ChangeHash const& hash);
+    /// A decoded, well-formed change with its canonical bytes and hash. The change is consumed.
+    [[nodiscard]] std::expected<void, Error> receive(Change& change, std::span<std::uint8_t const> bytes, ChangeHash const& hash);
 
     ActorTable actors;
     ObjectStore objects;
@@ -56,11 +56,23 @@ struct Document::Impl {
     std::optional<Transaction> transaction;
     std::vector<PendingChange> pending;
 
+    /// A well-formed change of a bulk load in topological order, whose dependencies are given by
+    /// index. Gives the change's index in the history (also when it was there already).
+    [[nodiscard]] std::expected<std::uint32_t, Error> receive_in_order(Change& change, std::span<std::uint8_t const> bytes,
+        ChangeHash const& hash, std::span<std::uint32_t const> deps);
+    /// Applies the waiting changes that became ready.
+    [[nodiscard]] std::expected<void, Error> drain_pending();
+
 private:
-    bool is_ready(Change const& change, std::uint32_t actor) const;
+    /// Whether the change can be applied now; if so, its dependencies' indices are in m_deps.
+    bool is_ready(Change const& change, std::uint32_t actor);
     [[nodiscard]] std::expected<void, Error> integrate(Change& change, std::uint32_t actor,
         std::span<std::uint8_t const> bytes, ChangeHash const& hash);
-    [[nodiscard]] std::expected<void, Error> drain_pending();
+
+    // Scratch space reused from change to change.
+    std::vector<std::uint32_t> m_deps;
+    std::vector<std::uint32_t> m_actor_table;
+    std::vector<std::uint8_t> m_bytes;
 };
 
 /// The library's own access to a document's internals.

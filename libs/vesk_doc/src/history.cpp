@@ -18,6 +18,13 @@ std::size_t hash_slot(ChangeHash const& hash, std::size_t mask)
     return static_cast<std::size_t>(value) & mask;
 }
 
+std::uint32_t fingerprint(ChangeHash const& hash)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, hash.bytes.data() + 8, sizeof value);
+    return value;
+}
+
 } // namespace
 
 std::span<std::uint8_t const> History::stored_bytes(std::size_t index) const
@@ -68,12 +75,13 @@ std::optional<std::uint32_t> History::find(ChangeHash const& hash) const
     if (m_by_hash.empty())
         return std::nullopt;
     std::size_t mask = m_by_hash.size() - 1;
+    std::uint32_t wanted = fingerprint(hash);
     for (std::size_t slot = hash_slot(hash, mask);; slot = (slot + 1) & mask) {
-        std::uint32_t entry = m_by_hash[slot];
-        if (entry == 0)
+        HashSlot const& entry = m_by_hash[slot];
+        if (entry.change == 0)
             return std::nullopt;
-        if (m_records[entry - 1].hash == hash)
-            return entry - 1;
+        if (entry.fingerprint == wanted && m_records[entry.change - 1].hash == hash)
+            return entry.change - 1;
     }
 }
 
@@ -103,8 +111,8 @@ void History::add(NewChange const& change)
     record.deps_begin = static_cast<std::uint32_t>(m_deps.size());
     record.deps_count = static_cast<std::uint32_t>(change.deps.size());
 
-    std::vector<std::uint8_t> stored;
-    stored.reserve(16 + change.ops_section.size());
+    std::vector<std::uint8_t>& stored = m_scratch;
+    stored.clear();
     ByteWriter out(stored);
     out.uleb(change.seq);
     out.uleb(change.start_op);
@@ -116,7 +124,8 @@ void History::add(NewChange const& change)
 
     m_deps.insert(m_deps.end(), change.deps.begin(), change.deps.end());
     m_records.push_back(record);
-    index_hash(index);
+    if (!m_deferring)
+        index_deferred();
 
     if (change.actor >= m_actors.size())
         m_actors.resize(change.actor + 1);
@@ -160,20 +169,35 @@ void History::store_bytes(std::span<std::uint8_t const> bytes, Record& record)
     m_block_used = bytes.size() > BLOCK_SIZE ? BLOCK_SIZE : m_block_used + bytes.size();
 }
 
+void History::index_deferred()
+{
+    m_deferring = false;
+    for (; m_indexed < m_records.size(); ++m_indexed)
+        index_hash(static_cast<std::uint32_t>(m_indexed));
+}
+
 void History::index_hash(std::uint32_t change)
 {
-    if ((m_records.size()) * 10 > m_by_hash.size() * 7) {
-        std::vector<std::uint32_t> old = std::move(m_by_hash);
-        m_by_hash.assign(std::max<std::size_t>(64, old.size() * 2), 0);
-        for (std::uint32_t entry : old)
-            if (entry != 0)
-                index_hash(entry - 1);
+    if (m_records.size() * 2 > m_by_hash.size()) {
+        std::size_t size = 64;
+        while (size < m_records.size() * 2)
+            size *= 2;
+        std::vector<HashSlot> old = std::move(m_by_hash);
+        m_by_hash.assign(size, HashSlot {});
+        for (HashSlot const& entry : old)
+            if (entry.change != 0)
+                place_hash(entry);
     }
+    place_hash({ change + 1, fingerprint(m_records[change].hash) });
+}
+
+void History::place_hash(HashSlot const& entry)
+{
     std::size_t mask = m_by_hash.size() - 1;
-    std::size_t slot = hash_slot(m_records[change].hash, mask);
-    while (m_by_hash[slot] != 0)
+    std::size_t slot = hash_slot(m_records[entry.change - 1].hash, mask);
+    while (m_by_hash[slot].change != 0)
         slot = (slot + 1) & mask;
-    m_by_hash[slot] = change + 1;
+    m_by_hash[slot] = entry;
 }
 
 } // namespace vesk_doc

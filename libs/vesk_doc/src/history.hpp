@@ -45,6 +45,7 @@ public:
     /// The canonical bytes of a change.
     std::vector<std::uint8_t> encode(std::size_t index, ActorTable const& actors) const;
 
+    /// The change with this hash, among the indexed ones (all but those added while deferred).
     std::optional<std::uint32_t> find(ChangeHash const& hash) const;
     /// The change of an actor with a sequence number, if applied.
     std::optional<std::uint32_t> by_seq(std::uint32_t actor, std::uint64_t seq) const;
@@ -69,6 +70,11 @@ public:
 
     void add(NewChange const& change);
 
+    /// Adds without indexing hashes until index_deferred(): a bulk load of changes that refer to
+    /// each other by index needs no lookups, and indexing them at the end is cheaper.
+    void defer_index() { m_deferring = true; }
+    void index_deferred();
+
     /// Marks every change reachable from `roots` (themselves included).
     std::vector<bool> ancestors(std::span<std::uint32_t const> roots) const;
 
@@ -89,10 +95,20 @@ private:
     std::vector<std::unique_ptr<std::uint8_t[]>> m_blocks;
     std::size_t m_block_used = BLOCK_SIZE;
     std::vector<std::uint32_t> m_deps;
-    /// Open addressing over change index + 1 (0 = free), keyed by the hash's first bytes.
-    std::vector<std::uint32_t> m_by_hash;
+    /// Open addressing keyed by the hash's first bytes. A slot holds the change index + 1 (0 =
+    /// free) and more bytes of the hash, so that probing rarely has to look at the record.
+    struct HashSlot {
+        std::uint32_t change = 0;
+        std::uint32_t fingerprint = 0;
+    };
+    std::vector<HashSlot> m_by_hash;
+    void place_hash(HashSlot const& entry);
     std::vector<ActorLog> m_actors;
     std::vector<std::uint32_t> m_heads;
+    std::vector<std::uint8_t> m_scratch;
+    bool m_deferring = false;
+    /// Changes [0, m_indexed) are in m_by_hash.
+    std::size_t m_indexed = 0;
 };
 
 } // namespace vesk_doc

@@ -140,7 +140,7 @@ ObjectBody const* ObjectStore::find(OpId id) const
 {
     if (id.counter == 0)
         return &m_objects.front();
-    std::uint32_t const* index = m_index.find(id);
+    auto index = m_index.find(id);
     return index ? &m_objects[*index] : nullptr;
 }
 
@@ -153,7 +153,8 @@ std::expected<void, Error> ObjectStore::check(std::span<Op const> ops, std::uint
     for (Op const& op : ops) {
         if (!scope.fits(op))
             return std::unexpected(Error { ErrorKind::Malformed, "the change refers to an object or element the document does not have" });
-        scope.record(op, counter);
+        if (&op != &ops.back()) // nothing after the last one can refer to it
+            scope.record(op, counter);
         counter += op_width(op);
     }
     return {};
@@ -206,19 +207,18 @@ void ObjectStore::apply_insert(Insert const& insert, OpId id, ActorTable const& 
 {
     auto& list = std::get<ListObject>(*find(insert.object));
     StoredValue value = store(insert.value, id);
-    std::uint32_t payload = static_cast<std::uint32_t>(list.values.size());
+    auto payload = static_cast<std::uint32_t>(list.values.size());
     list.values.push_back(std::move(value));
-    list.sequence.insert(insert.after, id, { &payload, 1 }, actors);
+    list.sequence.insert(insert.after, id, 1, [&](std::size_t) { return payload; }, actors);
 }
 
 void ObjectStore::apply_insert_text(InsertText const& insert, OpId id, ActorTable const& actors)
 {
     auto& text = std::get<TextObject>(*find(insert.object));
-    std::vector<std::uint32_t> scalars;
-    scalars.reserve(insert.text.size());
-    for (std::size_t position = 0; position < insert.text.size();)
-        scalars.push_back(utf8::next_scalar(insert.text, position));
-    text.sequence.insert(insert.after, id, scalars, actors);
+    std::size_t position = 0;
+    text.sequence.insert(
+        insert.after, id, *utf8::count_scalars(insert.text),
+        [&](std::size_t) { return static_cast<std::uint32_t>(utf8::next_scalar(insert.text, position)); }, actors);
 }
 
 void ObjectStore::apply_delete(Delete const& erase)

@@ -12,11 +12,16 @@ Sequence::Element const& Sequence::visible_at(std::size_t index) const
 
 Sequence::Place Sequence::locate(OpId id) const
 {
-    std::uint32_t const* chunk_id = m_chunk_of.find(id);
-    Chunk const& chunk = m_chunks[*chunk_id];
-    auto it = std::find_if(chunk.elements.begin(), chunk.elements.end(),
-        [&](Element const& element) { return element.counter == id.counter && element.actor == id.actor; });
-    return { chunk.position, static_cast<std::size_t>(it - chunk.elements.begin()) };
+    auto matches = [&](Element const& element) { return element.counter == id.counter && element.actor == id.actor; };
+    if (m_recent.position < m_order.size()) {
+        auto const& elements = chunk_at(m_recent.position).elements;
+        for (std::size_t offset = m_recent.offset; offset < elements.size() && offset < m_recent.offset + 2; ++offset)
+            if (matches(elements[offset]))
+                return m_recent = { m_recent.position, offset };
+    }
+    Chunk const& chunk = m_chunks[*m_chunk_of.find(id)];
+    auto it = std::find_if(chunk.elements.begin(), chunk.elements.end(), matches);
+    return m_recent = { chunk.position, static_cast<std::size_t>(it - chunk.elements.begin()) };
 }
 
 Sequence::Place Sequence::locate_visible(std::size_t index) const
@@ -57,29 +62,28 @@ Sequence::Place Sequence::insertion_place(OpId after, OpId first, ActorTable con
     return place;
 }
 
-void Sequence::insert(OpId after, OpId first, std::span<std::uint32_t const> payloads, ActorTable const& actors)
+Sequence::Place Sequence::open_gap(OpId after, OpId first, std::size_t count, ActorTable const& actors)
 {
-    if (payloads.empty())
-        return;
     if (m_order.empty()) {
         m_chunks.emplace_back();
         m_order.push_back(0);
         m_visible_sums.assign({ 0 });
     }
     Place place = insertion_place(after, first, actors);
+    auto& elements = m_chunks[m_order[place.position]].elements;
+    elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(place.offset), count, Element {});
+    return place;
+}
+
+void Sequence::close_gap(Place place, std::size_t count)
+{
     std::uint32_t chunk_id = m_order[place.position];
     Chunk& chunk = m_chunks[chunk_id];
-    std::vector<Element> fresh;
-    fresh.reserve(payloads.size());
-    for (std::size_t index = 0; index < payloads.size(); ++index) {
-        OpId id { first.counter + index, first.actor };
-        fresh.push_back(Element { id.counter, id.actor, 0, payloads[index] });
-        m_chunk_of.set(id, chunk_id);
-    }
-    chunk.elements.insert(chunk.elements.begin() + static_cast<std::ptrdiff_t>(place.offset), fresh.begin(), fresh.end());
-    chunk.visible += payloads.size();
-    m_visible += payloads.size();
-    m_visible_sums.add(place.position, static_cast<std::int64_t>(payloads.size()));
+    for (std::size_t index = 0; index < count; ++index)
+        m_chunk_of.set(chunk.elements[place.offset + index].id(), chunk_id);
+    chunk.visible += count;
+    m_visible += count;
+    m_visible_sums.add(place.position, static_cast<std::int64_t>(count));
     if (chunk.elements.size() > CHUNK_CAPACITY)
         split(place.position);
 }

@@ -36,14 +36,25 @@ public:
     };
 
     std::size_t visible_length() const { return m_visible; }
-    bool contains(OpId id) const { return m_chunk_of.find(id) != nullptr; }
+    bool contains(OpId id) const { return m_chunk_of.find(id).has_value(); }
 
     /// The visible element at index (< visible_length()).
     Element const& visible_at(std::size_t index) const;
 
-    /// Inserts elements with ids first, first+1, ... each after the one before, the first after
-    /// `after` (counter 0: the start). `after` must be an element of this sequence.
-    void insert(OpId after, OpId first, std::span<std::uint32_t const> payloads, ActorTable const& actors);
+    /// Inserts `count` elements with ids first, first+1, ... each after the one before, the
+    /// first after `after` (counter 0: the start); element k holds payload(k), asked in order.
+    /// `after` must be an element of this sequence.
+    template<class Payload>
+    void insert(OpId after, OpId first, std::size_t count, Payload&& payload, ActorTable const& actors)
+    {
+        if (count == 0)
+            return;
+        Place place = open_gap(after, first, count, actors);
+        Element* gap = &m_chunks[m_order[place.position]].elements[place.offset];
+        for (std::size_t index = 0; index < count; ++index)
+            gap[index] = Element { first.counter + index, first.actor, 0, payload(index) };
+        close_gap(place, count);
+    }
 
     /// Marks an element of this sequence deleted.
     void erase(OpId id);
@@ -79,12 +90,19 @@ private:
     Place locate(OpId id) const;
     Place locate_visible(std::size_t index) const;
     Place insertion_place(OpId after, OpId first, ActorTable const& actors) const;
+    /// Makes room for count elements where the RGA rule puts them.
+    Place open_gap(OpId after, OpId first, std::size_t count, ActorTable const& actors);
+    /// Indexes and counts the elements just written into the gap.
+    void close_gap(Place place, std::size_t count);
     Chunk const& chunk_at(std::size_t position) const { return m_chunks[m_order[position]]; }
     void split(std::size_t position);
     void rebuild_positions(std::size_t from);
 
     std::vector<Chunk> m_chunks;
     std::vector<std::uint32_t> m_order;
+    /// Where the last located element was: typing and loading mostly refer to the element just
+    /// inserted, which makes the id map and the chunk scan unnecessary.
+    mutable Place m_recent;
     Fenwick m_visible_sums;
     IdMap m_chunk_of;
     std::size_t m_visible = 0;

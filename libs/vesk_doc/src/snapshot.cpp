@@ -33,7 +33,7 @@ public:
         for (std::uint32_t dep : deps)
             m_columns[DepDistance].add(index - dep);
         // The ops section of an applied change always decodes.
-        auto ops = decode_ops_section(details.ops_section, details.others.size() + 1, details.start_op).value();
+        auto ops = decode_ops_section(details.ops_section).value();
         m_columns[OpCount].add(ops.size());
         m_change_actors.assign(1, record.actor);
         m_change_actors.insert(m_change_actors.end(), details.others.begin(), details.others.end());

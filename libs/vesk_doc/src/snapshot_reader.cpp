@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "change_layout.hpp"
 #include "columns.hpp"
 #include "document_impl.hpp"
 #include "snapshot.hpp"
@@ -29,27 +30,41 @@ public:
     {
         if (!read_header())
             return std::unexpected(malformed_snapshot());
-        for (std::size_t index = 0; index < m_change_count; ++index) {
-            Change change;
-            if (!read_change(index, change))
-                return std::unexpected(malformed_snapshot());
-            auto bytes = encode_change(change);
-            auto canonical = decode_change(bytes);
-            if (!canonical)
-                return std::unexpected(malformed_snapshot());
-            m_hashes.push_back(change_hash(bytes));
-            auto received = doc.receive(std::move(*canonical), bytes, m_hashes.back());
-            if (!received)
-                return received;
-        }
+        doc.history.defer_index();
+        auto applied = apply_changes(doc);
+        doc.history.index_deferred();
+        if (!applied)
+            return applied;
         if (!all_read())
             return std::unexpected(malformed_snapshot());
         if (rebuilt_heads() != m_heads)
             return std::unexpected(Error { ErrorKind::Damaged, "the snapshot's changes do not match its heads" });
-        return {};
+        return doc.drain_pending();
     }
 
 private:
+    std::expected<void, Error> apply_changes(Document::Impl& doc)
+    {
+        Change change;
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t index = 0; index < m_change_count; ++index) {
+            change.deps.clear();
+            change.other_actors.clear();
+            change.ops.clear();
+            // Held to the rules of the canonical form, like any change a peer sends.
+            if (!read_change(index, change) || !is_well_formed(change))
+                return std::unexpected(malformed_snapshot());
+            encode_change_into(change, bytes);
+            m_hashes.push_back(change_hash(bytes));
+            auto received = doc.receive_in_order(change, bytes, m_hashes.back(), m_dep_indices);
+            if (!received)
+                return std::unexpected(received.error());
+            m_history_index.push_back(*received);
+        }
+        return {};
+    }
+
+
     bool read_header()
     {
         if (m_in.u8() != FORMAT)
@@ -68,7 +83,10 @@ private:
         m_keys.emplace(m_in.bytes(m_in.count()));
         m_strings.emplace(m_in.bytes(m_in.count()));
         m_seqs.assign(m_actors.size(), 0);
-        return m_in.ok() && m_in.at_end() && std::is_sorted(m_heads.begin(), m_heads.end());
+        auto sorted_actors = m_actors;
+        std::sort(sorted_actors.begin(), sorted_actors.end());
+        bool unique_actors = std::adjacent_find(sorted_actors.begin(), sorted_actors.end()) == sorted_actors.end();
+        return m_in.ok() && m_in.at_end() && unique_actors && std::is_sorted(m_heads.begin(), m_heads.end());
     }
 
     bool read_change(std::size_t index, Change& change)
@@ -82,14 +100,21 @@ private:
         std::uint64_t dep_count = next(DepCount);
         if (!spend(dep_count))
             return false;
+        m_deps.clear();
         for (std::uint64_t dep = 0; dep < dep_count; ++dep) {
             std::uint64_t distance = next(DepDistance);
             if (distance == 0 || distance > index)
                 return false;
-            change.deps.push_back(m_hashes[index - distance]);
+            m_deps.push_back(index - distance);
             m_referenced[index - distance] = true;
         }
-        std::sort(change.deps.begin(), change.deps.end());
+        // A change lists its dependencies in hash order.
+        std::sort(m_deps.begin(), m_deps.end(), [&](std::size_t a, std::size_t b) { return m_hashes[a] < m_hashes[b]; });
+        m_dep_indices.clear();
+        for (std::size_t dep : m_deps) {
+            change.deps.push_back(m_hashes[dep]);
+            m_dep_indices.push_back(m_history_index[dep]);
+        }
         m_referenced.push_back(false);
         std::uint64_t op_count = next(OpCount);
         if (!spend(op_count))
@@ -253,7 +278,12 @@ private:
     std::optional<ByteReader> m_strings;
     std::vector<std::uint64_t> m_seqs;
     std::vector<ChangeHash> m_hashes;
+    /// Where each change of the snapshot is in the document's history.
+    std::vector<std::uint32_t> m_history_index;
     std::vector<bool> m_referenced;
+    // Scratch for the change being read.
+    std::vector<std::size_t> m_deps;
+    std::vector<std::uint32_t> m_dep_indices;
 };
 
 } // namespace

@@ -39,7 +39,7 @@ std::size_t sequence_length(std::string_view text, std::size_t position)
 
 } // namespace
 
-std::optional<std::size_t> count_scalars(std::string_view text)
+std::optional<std::size_t> count_scalars_slowly(std::string_view text)
 {
     std::size_t count = 0;
     for (std::size_t position = 0; position < text.size(); ++count) {
