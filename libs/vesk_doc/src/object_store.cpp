@@ -14,6 +14,8 @@ template<class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+template<class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 /// What the earlier operations of one change created, so that later ones may refer to it.
 class ChangeScope {
