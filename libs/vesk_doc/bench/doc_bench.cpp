@@ -159,7 +159,8 @@ struct DivergedReplicas {
         constexpr std::size_t BASE_EDITS = 5000;
         constexpr std::size_t EDITS = 10000;
         Document origin;
-        EditingTrace prefix { { g_trace->patches.begin(), g_trace->patches.begin() + BASE_EDITS }, g_trace->inserted_text, {} };
+        EditingTrace prefix { { g_trace->patches.begin(), g_trace->patches.begin() + BASE_EDITS },
+            g_trace->inserted_text, {} };
         ObjId text = replay(origin, prefix);
         base = save(origin);
         first = load(base).value();
@@ -217,10 +218,22 @@ int run(int argc, char** argv)
     g_figures["trace_rss"] = { replay_peak_megabytes(*trace), "MB" };
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("trace_replay", trace_replay)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("trace_save", trace_save)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("trace_load", trace_load)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("merge_2x10000", merge_2x10000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("trace_replay", trace_replay)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("trace_save", trace_save)
+        ->Iterations(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("trace_load", trace_load)
+        ->Iterations(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("merge_2x10000", merge_2x10000)
+        ->Iterations(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     PaperFile paper;
     g_paper = &paper;
     benchmark::RunSpecifiedBenchmarks();
@@ -228,7 +241,8 @@ int run(int argc, char** argv)
 
     for (auto const& [name, samples] : g_samples)
         g_figures[name] = { median(samples), "ms" };
-    for (char const* name : { "trace_replay", "trace_rss", "trace_save", "trace_saved_size", "trace_load", "merge_2x10000" }) {
+    for (char const* name :
+        { "trace_replay", "trace_rss", "trace_save", "trace_saved_size", "trace_load", "merge_2x10000" }) {
         auto figure = g_figures.find(name);
         if (figure != g_figures.end())
             std::printf("BENCH doc.%s %.1f %s\n", name, figure->second.first, figure->second.second);
@@ -239,4 +253,7 @@ int run(int argc, char** argv)
 } // namespace
 } // namespace vesk_doc::bench
 
-int main(int argc, char** argv) { return vesk_doc::bench::run(argc, argv); }
+int main(int argc, char** argv)
+{
+    return vesk_doc::bench::run(argc, argv);
+}

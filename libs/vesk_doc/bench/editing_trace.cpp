@@ -49,8 +49,7 @@ public:
             m_trace.patches.back().text_begin = static_cast<std::uint32_t>(m_trace.inserted_text.size());
             m_trace.patches.back().text_length = static_cast<std::uint32_t>(value.size());
             m_trace.inserted_text += value;
-        }
-        else if (m_depth == 1 && m_key == "endContent")
+        } else if (m_depth == 1 && m_key == "endContent")
             m_trace.end_content = value;
         return true;
     }

@@ -32,6 +32,8 @@ public:
 private:
     std::vector<ActorId> m_actors;
     std::unordered_map<ActorId, std::uint32_t, ActorIdHash> m_index;
+    /// Consecutive changes mostly come from one actor.
+    mutable std::optional<std::uint32_t> m_last;
 };
 
 } // namespace vesk_doc

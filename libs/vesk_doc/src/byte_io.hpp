@@ -129,8 +129,7 @@ public:
         return { reinterpret_cast<char const*>(data.data()), data.size() };
     }
 
-    template<std::size_t N>
-    void fixed(std::array<std::uint8_t, N>& out)
+    template <std::size_t N> void fixed(std::array<std::uint8_t, N>& out)
     {
         auto data = bytes(N);
         if (data.size() == N)
@@ -147,8 +146,7 @@ public:
     }
 
 private:
-    template<class T>
-    T fail_with(T value)
+    template <class T> T fail_with(T value)
     {
         m_failed = true;
         return value;

@@ -179,7 +179,10 @@ private:
     ByteReader& m_in;
 };
 
-Error malformed() { return { ErrorKind::Malformed, "the bytes are not a valid change" }; }
+Error malformed()
+{
+    return { ErrorKind::Malformed, "the bytes are not a valid change" };
+}
 
 std::size_t uleb_size(std::uint64_t value)
 {
@@ -208,9 +211,9 @@ void write_change_header(ByteWriter& out, ActorId const& actor, std::uint64_t se
 
 std::size_t ops_section_offset(Change const& change)
 {
-    return 1 + sizeof(ActorId::bytes) + uleb_size(change.seq) + uleb_size(change.start_op) + uleb_size(change.deps.size())
-        + change.deps.size() * sizeof(ChangeHash::bytes) + uleb_size(change.other_actors.size())
-        + change.other_actors.size() * sizeof(ActorId::bytes);
+    return 1 + sizeof(ActorId::bytes) + uleb_size(change.seq) + uleb_size(change.start_op)
+        + uleb_size(change.deps.size()) + change.deps.size() * sizeof(ChangeHash::bytes)
+        + uleb_size(change.other_actors.size()) + change.other_actors.size() * sizeof(ActorId::bytes);
 }
 
 void encode_change_into(Change const& change, std::vector<std::uint8_t>& bytes)

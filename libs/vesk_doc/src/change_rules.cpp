@@ -10,19 +10,54 @@ namespace {
 /// Counters stay below 2^63 so that every peer can hold them as signed 64-bit integers.
 constexpr std::uint64_t COUNTER_LIMIT = std::uint64_t(1) << 63;
 
-template<class T>
-bool strictly_ascending(std::vector<T> const& items)
+template <class T> bool strictly_ascending(std::vector<T> const& items)
 {
-    return std::adjacent_find(items.begin(), items.end(), [](T const& a, T const& b) { return !(a < b); }) == items.end();
+    return std::adjacent_find(items.begin(), items.end(), [](T const& a, T const& b) { return !(a < b); })
+        == items.end();
 }
 
-bool is_valid_text(std::string const& text) { return utf8::count_scalars(text).has_value(); }
+bool is_valid_text(std::string const& text)
+{
+    return utf8::count_scalars(text).has_value();
+}
 
-/// Checks one operation, numbered `counter`, of a change whose actor table has `used.size()`
-/// actors; marks the actors it refers to.
+/// Which entries of a change's actor table its operations refer to.
+class ActorsUsed {
+public:
+    explicit ActorsUsed(std::size_t count)
+        : m_count(count)
+        , m_many(count > 64 ? count : 0, false)
+    {
+    }
+
+    std::size_t size() const { return m_count; }
+    void mark(std::uint32_t actor)
+    {
+        if (m_count > 64)
+            m_many[actor] = true;
+        else
+            m_few |= std::uint64_t(1) << actor;
+    }
+    /// Whether every actor but the change's own (entry 0) was referred to.
+    bool all_others() const
+    {
+        if (m_count > 64)
+            return std::all_of(m_many.begin() + 1, m_many.end(), [](bool used) { return used; });
+        std::uint64_t others = m_count == 64 ? ~std::uint64_t(1) : ((std::uint64_t(1) << m_count) - 2);
+        return (m_few & others) == others;
+    }
+
+private:
+    std::size_t m_count;
+    // Nearly every change refers to a handful of actors: a bit mask, no allocation.
+    std::uint64_t m_few = 0;
+    std::vector<bool> m_many;
+};
+
+/// Checks one operation, numbered `counter`, of a change; marks the actors it refers to.
 class OpRules {
 public:
-    OpRules(std::uint64_t counter, std::vector<bool>& used)
+    OpRules(std::uint64_t counter, ActorsUsed& used)
         : m_counter(counter)
         , m_used(used)
     {
@@ -30,7 +65,8 @@ public:
 
     bool operator()(Put const& put) const
     {
-        return refers(put.object, true) && is_valid_text(put.key) && std::all_of(put.pred.begin(), put.pred.end(), [&](OpId id) { return refers(id, false); })
+        return refers(put.object, true) && is_valid_text(put.key)
+            && std::all_of(put.pred.begin(), put.pred.end(), [&](OpId id) { return refers(id, false); })
             && is_valid_value(put.value);
     }
     bool operator()(Insert const& insert) const
@@ -56,9 +92,10 @@ private:
     /// where `may_be_start`, and then with actor 0.
     bool refers(OpId id, bool may_be_start) const
     {
-        bool valid = id.actor < m_used.size() && id.counter < m_counter && (id.counter != 0 || (may_be_start && id.actor == 0));
+        bool valid = id.actor < m_used.size() && id.counter < m_counter
+            && (id.counter != 0 || (may_be_start && id.actor == 0));
         if (valid && id.counter != 0)
-            m_used[id.actor] = true;
+            m_used.mark(id.actor);
         return valid;
     }
 
@@ -73,7 +110,7 @@ private:
     }
 
     std::uint64_t m_counter;
-    std::vector<bool>& m_used;
+    ActorsUsed& m_used;
 };
 
 } // namespace
@@ -85,7 +122,7 @@ bool is_well_formed(Change const& change)
         && !std::binary_search(change.other_actors.begin(), change.other_actors.end(), change.actor);
     if (!header_ok)
         return false;
-    std::vector<bool> used(change.other_actors.size() + 1, false);
+    ActorsUsed used(change.other_actors.size() + 1);
     std::uint64_t counter = change.start_op;
     for (Op const& op : change.ops) {
         if (!std::visit(OpRules(counter, used), op))
@@ -95,7 +132,7 @@ bool is_well_formed(Change const& change)
             return false;
         counter += width;
     }
-    return std::all_of(used.begin() + 1, used.end(), [](bool was_used) { return was_used; });
+    return used.all_others();
 }
 
 std::uint64_t op_width(Op const& op)

@@ -9,10 +9,22 @@ namespace vesk_doc {
 
 namespace {
 
-Error no_such_object() { return { ErrorKind::NoSuchObject, "the document has no such object" }; }
-Error wrong_kind(char const* wanted) { return { ErrorKind::WrongKind, std::string("the object is not ") + wanted }; }
-Error out_of_range() { return { ErrorKind::OutOfRange, "the position is past the end" }; }
-Error invalid_text() { return { ErrorKind::InvalidText, "the text is not valid UTF-8" }; }
+Error no_such_object()
+{
+    return { ErrorKind::NoSuchObject, "the document has no such object" };
+}
+Error wrong_kind(char const* wanted)
+{
+    return { ErrorKind::WrongKind, std::string("the object is not ") + wanted };
+}
+Error out_of_range()
+{
+    return { ErrorKind::OutOfRange, "the position is past the end" };
+}
+Error invalid_text()
+{
+    return { ErrorKind::InvalidText, "the text is not valid UTF-8" };
+}
 
 bool is_valid_scalar(Scalar const& value)
 {
@@ -21,8 +33,9 @@ bool is_valid_scalar(Scalar const& value)
 }
 
 /// An object's body of one type, found by its public id.
-template<class Body>
-std::expected<std::pair<OpId, Body const*>, Error> body_of(Document::Impl const& impl, ObjId const& object, char const* name)
+template <class Body>
+std::expected<std::pair<OpId, Body const*>, Error> body_of(
+    Document::Impl const& impl, ObjId const& object, char const* name)
 {
     auto id = impl.resolve(object);
     if (!id)
@@ -42,6 +55,16 @@ std::expected<std::pair<OpId, Sequence const*>, Error> sequence_by_id(Document::
     if (!sequence)
         return std::unexpected(wrong_kind("a list or a text"));
     return std::pair { *id, sequence };
+}
+
+/// The values a write under a key supersedes: all that the key holds now.
+std::vector<OpId> current_values(MapObject const& map, std::string_view key)
+{
+    std::vector<OpId> pred;
+    if (auto it = map.keys.find(key); it != map.keys.end())
+        for (auto const& entry : it->second)
+            pred.push_back(entry.id);
+    return pred;
 }
 
 /// The op id after which an insert at visible index goes.
@@ -66,7 +89,10 @@ Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
-ActorId const& Document::actor() const { return m_impl->actors[m_impl->self]; }
+ActorId const& Document::actor() const
+{
+    return m_impl->actors[m_impl->self];
+}
 
 std::expected<std::optional<Value>, Error> Document::get(ObjId map, std::string_view key) const
 {
@@ -106,7 +132,8 @@ std::expected<std::string, Error> Document::text(ObjId text) const
         return std::unexpected(found.error());
     std::string content;
     content.reserve(found->second->sequence.visible_length());
-    found->second->sequence.for_each_visible([&](Sequence::Element const& element) { utf8::append_scalar(content, element.payload); });
+    found->second->sequence.for_each_visible(
+        [&](Sequence::Element const& element) { utf8::append_scalar(content, element.payload); });
     return content;
 }
 
@@ -138,11 +165,7 @@ std::expected<void, Error> Document::put(ObjId map, std::string_view key, Scalar
     if (!found)
         return std::unexpected(found.error());
     auto const& [object, body] = *found;
-    Put put { object, std::string(key), {}, std::move(value) };
-    if (auto it = body->keys.find(key); it != body->keys.end())
-        for (auto const& entry : it->second)
-            put.pred.push_back(entry.id);
-    m_impl->write(std::move(put), m_impl->begin_op(1));
+    m_impl->write(Put { object, std::string(key), current_values(*body, key), std::move(value) }, m_impl->begin_op(1));
     return {};
 }
 
@@ -154,12 +177,8 @@ std::expected<ObjId, Error> Document::put_object(ObjId map, std::string_view key
     if (!found)
         return std::unexpected(found.error());
     auto const& [object, body] = *found;
-    Put put { object, std::string(key), {}, kind };
-    if (auto it = body->keys.find(key); it != body->keys.end())
-        for (auto const& entry : it->second)
-            put.pred.push_back(entry.id);
     OpId id = m_impl->begin_op(1);
-    m_impl->write(std::move(put), id);
+    m_impl->write(Put { object, std::string(key), current_values(*body, key), kind }, id);
     return m_impl->public_id(id);
 }
 
@@ -191,7 +210,8 @@ std::expected<ObjId, Error> Document::insert_object(ObjId list, std::size_t inde
     return m_impl->public_id(id);
 }
 
-std::expected<void, Error> Document::splice_text(ObjId text, std::size_t position, std::size_t deleted, std::string_view inserted)
+std::expected<void, Error> Document::splice_text(
+    ObjId text, std::size_t position, std::size_t deleted, std::string_view inserted)
 {
     auto scalars = utf8::count_scalars(inserted);
     if (!scalars)
@@ -212,9 +232,15 @@ std::expected<void, Error> Document::splice_text(ObjId text, std::size_t positio
     return {};
 }
 
-bool Document::has_open_transaction() const { return m_impl->transaction.has_value(); }
+bool Document::has_open_transaction() const
+{
+    return m_impl->transaction.has_value();
+}
 
-std::optional<ChangeHash> Document::commit() { return m_impl->commit(); }
+std::optional<ChangeHash> Document::commit()
+{
+    return m_impl->commit();
+}
 
 std::vector<ChangeHash> Document::heads() const
 {
@@ -225,16 +251,25 @@ std::vector<ChangeHash> Document::heads() const
     return hashes;
 }
 
-std::size_t Document::change_count() const { return m_impl->history.size(); }
+std::size_t Document::change_count() const
+{
+    return m_impl->history.size();
+}
 
 std::vector<std::uint8_t> Document::encoded_change(std::size_t index) const
 {
     return m_impl->history.encode(index, m_impl->actors);
 }
 
-ChangeHash Document::hash_at(std::size_t index) const { return m_impl->history[index].hash; }
+ChangeHash Document::hash_at(std::size_t index) const
+{
+    return m_impl->history[index].hash;
+}
 
-bool Document::has_change(ChangeHash const& hash) const { return m_impl->history.find(hash).has_value(); }
+bool Document::has_change(ChangeHash const& hash) const
+{
+    return m_impl->history.find(hash).has_value();
+}
 
 std::expected<void, Error> Document::apply_change(std::span<std::uint8_t const> bytes)
 {

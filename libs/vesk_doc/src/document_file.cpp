@@ -37,7 +37,8 @@ std::expected<void, Error> lock(FileHandle const& file, std::filesystem::path co
 /// between opening and locking).
 bool still_named(FileHandle const& file, std::filesystem::path const& path)
 {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named {};
     return ::fstat(file.fd(), &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino
         && opened.st_dev == named.st_dev;
 }
@@ -97,12 +98,16 @@ DocumentFile::DocumentFile(DocumentFile&&) noexcept = default;
 DocumentFile& DocumentFile::operator=(DocumentFile&&) noexcept = default;
 DocumentFile::~DocumentFile() = default;
 
-std::filesystem::path const& DocumentFile::path() const { return m_state->path; }
+std::filesystem::path const& DocumentFile::path() const
+{
+    return m_state->path;
+}
 
 std::expected<void, Error> DocumentFile::save(Document const& doc)
 {
     if (doc.actor() != m_state->actor)
-        return std::unexpected(Error { ErrorKind::InvalidArgument, "the document was not opened from " + m_state->path.string() });
+        return std::unexpected(
+            Error { ErrorKind::InvalidArgument, "the document was not opened from " + m_state->path.string() });
     if (m_state->saved == doc.change_count())
         return {};
     auto written = write_all(m_state->file, m_state->path, change_records(doc, m_state->saved));
@@ -117,7 +122,8 @@ std::expected<void, Error> DocumentFile::save(Document const& doc)
 std::expected<void, Error> DocumentFile::compact(Document const& doc)
 {
     if (doc.actor() != m_state->actor)
-        return std::unexpected(Error { ErrorKind::InvalidArgument, "the document was not opened from " + m_state->path.string() });
+        return std::unexpected(
+            Error { ErrorKind::InvalidArgument, "the document was not opened from " + m_state->path.string() });
     auto temp = write_temp_beside(m_state->path, vesk_doc::save(doc));
     if (!temp)
         return std::unexpected(temp.error());

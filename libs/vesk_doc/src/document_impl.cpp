@@ -80,33 +80,15 @@ std::optional<ChangeHash> Document::Impl::commit()
     for (std::uint32_t dep : done.deps)
         change.deps.push_back(history[dep].hash);
 
-    // The change's own actor table: the others it refers to, by their bytes.
-    std::vector<ActorId> others;
-    for (Op& op : done.ops)
-        for_each_ref(op, [&](OpId const& id) {
-            if (id.counter != 0 && id.actor != self)
-                others.push_back(actors[id.actor]);
-        });
-    std::sort(others.begin(), others.end());
-    others.erase(std::unique(others.begin(), others.end()), others.end());
-    for (Op& op : done.ops)
-        for_each_ref(op, [&](OpId& id) {
-            if (id.counter == 0 || id.actor == self) {
-                id.actor = 0;
-                return;
-            }
-            auto it = std::lower_bound(others.begin(), others.end(), actors[id.actor]);
-            id.actor = static_cast<std::uint32_t>(1 + (it - others.begin()));
-        });
-    std::vector<std::uint32_t> other_indices;
-    for (auto const& other : others)
-        other_indices.push_back(*actors.find(other));
-    change.other_actors = std::move(others);
+    std::vector<std::uint32_t> others
+        = localize_actors(done.ops, self, [&](std::uint32_t actor) -> ActorId const& { return actors[actor]; });
+    for (std::uint32_t other : others)
+        change.other_actors.push_back(actors[other]);
     change.ops = std::move(done.ops);
 
     encode_change_into(change, m_bytes);
     ChangeHash hash = change_hash(m_bytes);
-    history.add({ hash, self, change.seq, change.start_op, max_op, done.deps, other_indices,
+    history.add({ hash, self, change.seq, change.start_op, max_op, done.deps, others,
         std::span(m_bytes).subspan(ops_section_offset(change)) });
     return hash;
 }
@@ -126,10 +108,12 @@ std::expected<void, Error> Document::Impl::receive(std::span<std::uint8_t const>
     return receive(*change, bytes, hash);
 }
 
-std::expected<void, Error> Document::Impl::receive(Change& change, std::span<std::uint8_t const> bytes, ChangeHash const& hash)
+std::expected<void, Error> Document::Impl::receive(
+    Change& change, std::span<std::uint8_t const> bytes, ChangeHash const& hash)
 {
-    bool known = history.find(hash)
-        || std::any_of(pending.begin(), pending.end(), [&](PendingChange const& waiting) { return waiting.hash == hash; });
+    bool known = history.find(hash) || std::any_of(pending.begin(), pending.end(), [&](PendingChange const& waiting) {
+        return waiting.hash == hash;
+    });
     if (known)
         return {};
     std::uint32_t actor = actors.intern(change.actor);
@@ -145,8 +129,8 @@ std::expected<void, Error> Document::Impl::receive(Change& change, std::span<std
     return pending.empty() ? std::expected<void, Error> {} : drain_pending();
 }
 
-std::expected<std::uint32_t, Error> Document::Impl::receive_in_order(Change& change, std::span<std::uint8_t const> bytes,
-    ChangeHash const& hash, std::span<std::uint32_t const> deps)
+std::expected<std::uint32_t, Error> Document::Impl::receive_in_order(
+    Change& change, std::span<std::uint8_t const> bytes, ChangeHash const& hash, std::span<std::uint32_t const> deps)
 {
     if (auto known = history.find(hash))
         return *known;
@@ -176,8 +160,8 @@ bool Document::Impl::is_ready(Change const& change, std::uint32_t actor)
     return true;
 }
 
-std::expected<void, Error> Document::Impl::integrate(Change& change, std::uint32_t actor, std::span<std::uint8_t const> bytes,
-    ChangeHash const& hash)
+std::expected<void, Error> Document::Impl::integrate(
+    Change& change, std::uint32_t actor, std::span<std::uint8_t const> bytes, ChangeHash const& hash)
 {
     if (change.start_op <= history.max_op(actor))
         return std::unexpected(Error { ErrorKind::Malformed, "the change reuses op counters of its actor" });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <expected>
 #include <optional>
 #include <span>
@@ -46,7 +47,8 @@ struct Document::Impl {
     /// The same, with the hash already computed.
     [[nodiscard]] std::expected<void, Error> receive(std::span<std::uint8_t const> bytes, ChangeHash const& hash);
     /// A decoded, well-formed change with its canonical bytes and hash. The change is consumed.
-    [[nodiscard]] std::expected<void, Error> receive(Change& change, std::span<std::uint8_t const> bytes, ChangeHash const& hash);
+    [[nodiscard]] std::expected<void, Error> receive(
+        Change& change, std::span<std::uint8_t const> bytes, ChangeHash const& hash);
 
     ActorTable actors;
     ObjectStore objects;
@@ -58,16 +60,16 @@ struct Document::Impl {
 
     /// A well-formed change of a bulk load in topological order, whose dependencies are given by
     /// index. Gives the change's index in the history (also when it was there already).
-    [[nodiscard]] std::expected<std::uint32_t, Error> receive_in_order(Change& change, std::span<std::uint8_t const> bytes,
-        ChangeHash const& hash, std::span<std::uint32_t const> deps);
+    [[nodiscard]] std::expected<std::uint32_t, Error> receive_in_order(Change& change,
+        std::span<std::uint8_t const> bytes, ChangeHash const& hash, std::span<std::uint32_t const> deps);
     /// Applies the waiting changes that became ready.
     [[nodiscard]] std::expected<void, Error> drain_pending();
 
 private:
     /// Whether the change can be applied now; if so, its dependencies' indices are in m_deps.
     bool is_ready(Change const& change, std::uint32_t actor);
-    [[nodiscard]] std::expected<void, Error> integrate(Change& change, std::uint32_t actor,
-        std::span<std::uint8_t const> bytes, ChangeHash const& hash);
+    [[nodiscard]] std::expected<void, Error> integrate(
+        Change& change, std::uint32_t actor, std::span<std::uint8_t const> bytes, ChangeHash const& hash);
 
     // Scratch space reused from change to change.
     std::vector<std::uint32_t> m_deps;
@@ -82,8 +84,7 @@ struct DocumentAccess {
 };
 
 /// Calls visit on every op id an operation refers to.
-template<class Visit>
-void for_each_ref(Op& op, Visit&& visit)
+template <class Visit> void for_each_ref(Op& op, Visit&& visit)
 {
     std::visit(
         [&](auto& typed) {
@@ -100,6 +101,33 @@ void for_each_ref(Op& op, Visit&& visit)
             }
         },
         op);
+}
+
+/// Rewrites the actor indices of operations into a change's own table: 0 for the change's own
+/// actor (and for references with counter 0), 1 + k for the k-th other actor in byte order.
+/// Gives the others' former indices in table order; bytes_of(index) names a former index's actor.
+template <class BytesOf>
+std::vector<std::uint32_t> localize_actors(std::vector<Op>& ops, std::uint32_t own, BytesOf&& bytes_of)
+{
+    std::vector<std::uint32_t> others;
+    for (Op& op : ops)
+        for_each_ref(op, [&](OpId const& id) {
+            if (id.counter != 0 && id.actor != own)
+                others.push_back(id.actor);
+        });
+    auto by_bytes = [&](std::uint32_t a, std::uint32_t b) { return bytes_of(a) < bytes_of(b); };
+    std::sort(others.begin(), others.end(), by_bytes);
+    others.erase(std::unique(others.begin(), others.end()), others.end());
+    for (Op& op : ops)
+        for_each_ref(op, [&](OpId& id) {
+            if (id.counter == 0 || id.actor == own) {
+                id.actor = 0;
+                return;
+            }
+            auto it = std::lower_bound(others.begin(), others.end(), id.actor, by_bytes);
+            id.actor = static_cast<std::uint32_t>(1 + (it - others.begin()));
+        });
+    return others;
 }
 
 } // namespace vesk_doc

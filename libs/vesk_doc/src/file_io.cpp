@@ -36,7 +36,8 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 
 Error io_error(std::string_view action, std::filesystem::path const& path)
 {
-    return { ErrorKind::Io, std::string("cannot ") + std::string(action) + " " + path.string() + ": " + std::strerror(errno) };
+    return { ErrorKind::Io,
+        std::string("cannot ") + std::string(action) + " " + path.string() + ": " + std::strerror(errno) };
 }
 
 std::expected<FileHandle, Error> open_file(std::filesystem::path const& path, int flags, int mode)
@@ -50,10 +51,10 @@ std::expected<FileHandle, Error> open_file(std::filesystem::path const& path, in
     return FileHandle(fd);
 }
 
-std::expected<std::vector<std::uint8_t>, Error> read_from(FileHandle const& file, std::filesystem::path const& path,
-    std::uint64_t offset)
+std::expected<std::vector<std::uint8_t>, Error> read_from(
+    FileHandle const& file, std::filesystem::path const& path, std::uint64_t offset)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(file.fd(), &status) != 0)
         return std::unexpected(io_error("read", path));
     std::vector<std::uint8_t> bytes;
@@ -73,7 +74,8 @@ std::expected<std::vector<std::uint8_t>, Error> read_from(FileHandle const& file
     }
 }
 
-std::expected<void, Error> write_all(FileHandle const& file, std::filesystem::path const& path, std::span<std::uint8_t const> bytes)
+std::expected<void, Error> write_all(
+    FileHandle const& file, std::filesystem::path const& path, std::span<std::uint8_t const> bytes)
 {
     while (!bytes.empty()) {
         ssize_t wrote = ::write(file.fd(), bytes.data(), bytes.size());
@@ -103,7 +105,8 @@ std::expected<void, Error> flush_folder(std::filesystem::path const& folder)
     return {};
 }
 
-std::expected<TempFile, Error> write_temp_beside(std::filesystem::path const& beside, std::span<std::uint8_t const> bytes)
+std::expected<TempFile, Error> write_temp_beside(
+    std::filesystem::path const& beside, std::span<std::uint8_t const> bytes)
 {
     TempFile temp;
     temp.path = beside;
@@ -121,7 +124,6 @@ std::expected<TempFile, Error> write_temp_beside(std::filesystem::path const& be
     }
     return temp;
 }
-
 
 std::expected<bool, Error> create_whole_file(std::filesystem::path const& path, std::span<std::uint8_t const> bytes)
 {

@@ -35,10 +35,10 @@ Error io_error(std::string_view action, std::filesystem::path const& path);
 
 [[nodiscard]] std::expected<FileHandle, Error> open_file(std::filesystem::path const& path, int flags, int mode = 0644);
 /// Everything from offset to the end of the file.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, Error> read_from(FileHandle const& file,
-    std::filesystem::path const& path, std::uint64_t offset = 0);
-[[nodiscard]] std::expected<void, Error> write_all(FileHandle const& file, std::filesystem::path const& path,
-    std::span<std::uint8_t const> bytes);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, Error> read_from(
+    FileHandle const& file, std::filesystem::path const& path, std::uint64_t offset = 0);
+[[nodiscard]] std::expected<void, Error> write_all(
+    FileHandle const& file, std::filesystem::path const& path, std::span<std::uint8_t const> bytes);
 /// Writes to the disk what was written to the file.
 [[nodiscard]] std::expected<void, Error> flush_to_disk(FileHandle const& file, std::filesystem::path const& path);
 /// Makes a rename or a new name in a folder survive power loss.
@@ -49,13 +49,13 @@ struct TempFile {
     std::filesystem::path path;
     FileHandle file;
 };
-[[nodiscard]] std::expected<TempFile, Error> write_temp_beside(std::filesystem::path const& beside,
-    std::span<std::uint8_t const> bytes);
+[[nodiscard]] std::expected<TempFile, Error> write_temp_beside(
+    std::filesystem::path const& beside, std::span<std::uint8_t const> bytes);
 
 /// Creates a file holding bytes without ever exposing a partial one: they are written to a
 /// temporary file that is then linked in place, which fails rather than replaces an existing
 /// file. Gives false when the path existed already.
-[[nodiscard]] std::expected<bool, Error> create_whole_file(std::filesystem::path const& path,
-    std::span<std::uint8_t const> bytes);
+[[nodiscard]] std::expected<bool, Error> create_whole_file(
+    std::filesystem::path const& path, std::span<std::uint8_t const> bytes);
 
 } // namespace vesk_doc

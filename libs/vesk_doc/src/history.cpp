@@ -111,16 +111,15 @@ void History::add(NewChange const& change)
     record.deps_begin = static_cast<std::uint32_t>(m_deps.size());
     record.deps_count = static_cast<std::uint32_t>(change.deps.size());
 
-    std::vector<std::uint8_t>& stored = m_scratch;
-    stored.clear();
-    ByteWriter out(stored);
+    std::vector<std::uint8_t>& prefix = m_scratch;
+    prefix.clear();
+    ByteWriter out(prefix);
     out.uleb(change.seq);
     out.uleb(change.start_op);
     out.uleb(change.others.size());
     for (std::uint32_t other : change.others)
         out.uleb(other);
-    out.bytes(change.ops_section);
-    store_bytes(stored, record);
+    store_bytes(prefix, change.ops_section, record);
 
     m_deps.insert(m_deps.end(), change.deps.begin(), change.deps.end());
     m_records.push_back(record);
@@ -154,26 +153,38 @@ std::vector<bool> History::ancestors(std::span<std::uint32_t const> roots) const
     return reached;
 }
 
-void History::store_bytes(std::span<std::uint8_t const> bytes, Record& record)
+void History::store_bytes(std::span<std::uint8_t const> prefix, std::span<std::uint8_t const> rest, Record& record)
 {
-    if (bytes.size() > BLOCK_SIZE - m_block_used) {
+    std::size_t size = prefix.size() + rest.size();
+    if (size > BLOCK_SIZE - m_block_used) {
         // An oversized change gets a block of its own, and the next change a fresh one.
-        std::size_t size = std::max(BLOCK_SIZE, bytes.size());
-        m_blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+        m_blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(std::max(BLOCK_SIZE, size)));
         m_block_used = 0;
     }
     record.block = static_cast<std::uint32_t>(m_blocks.size() - 1);
     record.offset = static_cast<std::uint32_t>(m_block_used);
-    record.length = static_cast<std::uint32_t>(bytes.size());
-    std::memcpy(m_blocks.back().get() + m_block_used, bytes.data(), bytes.size());
-    m_block_used = bytes.size() > BLOCK_SIZE ? BLOCK_SIZE : m_block_used + bytes.size();
+    record.length = static_cast<std::uint32_t>(size);
+    std::uint8_t* out = m_blocks.back().get() + m_block_used;
+    std::memcpy(out, prefix.data(), prefix.size());
+    if (!rest.empty())
+        std::memcpy(out + prefix.size(), rest.data(), rest.size());
+    m_block_used = size > BLOCK_SIZE ? BLOCK_SIZE : m_block_used + size;
 }
 
 void History::index_deferred()
 {
     m_deferring = false;
-    for (; m_indexed < m_records.size(); ++m_indexed)
-        index_hash(static_cast<std::uint32_t>(m_indexed));
+    if (m_indexed == m_records.size())
+        return;
+    index_hash(static_cast<std::uint32_t>(m_indexed++)); // sizes the table for all of them
+    // Slots are random: asking for each a few rounds ahead hides most of the memory latency.
+    constexpr std::size_t AHEAD = 16;
+    std::size_t mask = m_by_hash.size() - 1;
+    for (; m_indexed < m_records.size(); ++m_indexed) {
+        if (m_indexed + AHEAD < m_records.size())
+            __builtin_prefetch(&m_by_hash[hash_slot(m_records[m_indexed + AHEAD].hash, mask)], 1);
+        place_hash({ static_cast<std::uint32_t>(m_indexed) + 1, fingerprint(m_records[m_indexed].hash) });
+    }
 }
 
 void History::index_hash(std::uint32_t change)

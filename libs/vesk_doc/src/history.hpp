@@ -84,7 +84,7 @@ private:
         std::uint64_t max_op = 0;
     };
 
-    void store_bytes(std::span<std::uint8_t const> bytes, Record& record);
+    void store_bytes(std::span<std::uint8_t const> prefix, std::span<std::uint8_t const> rest, Record& record);
     std::span<std::uint8_t const> stored_bytes(std::size_t index) const;
     void index_hash(std::uint32_t change);
 

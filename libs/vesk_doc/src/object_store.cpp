@@ -10,12 +10,10 @@ namespace vesk_doc {
 
 namespace {
 
-template<class... Ts>
-struct Overloaded : Ts... {
+template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
-template<class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 /// What the earlier operations of one change created, so that later ones may refer to it.
 class ChangeScope {
@@ -29,16 +27,17 @@ public:
 
     bool fits(Op const& op) const
     {
-        return std::visit(Overloaded {
-                              [&](Put const& put) { return kind(put.object) == ObjKind::Map; },
-                              [&](Insert const& insert) {
-                                  return kind(insert.object) == ObjKind::List && has_position(insert.object, insert.after);
-                              },
-                              [&](InsertText const& insert) {
-                                  return kind(insert.object) == ObjKind::Text && has_position(insert.object, insert.after);
-                              },
-                              [&](Delete const& erase) { return fits_delete(erase); },
-                          },
+        return std::visit(
+            Overloaded {
+                [&](Put const& put) { return kind(put.object) == ObjKind::Map; },
+                [&](Insert const& insert) {
+                    return kind(insert.object) == ObjKind::List && has_position(insert.object, insert.after);
+                },
+                [&](InsertText const& insert) {
+                    return kind(insert.object) == ObjKind::Text && has_position(insert.object, insert.after);
+                },
+                [&](Delete const& erase) { return fits_delete(erase); },
+            },
             op);
     }
 
@@ -51,7 +50,8 @@ public:
                        },
                        [&](Insert const& insert) {
                            auto const* kind = std::get_if<ObjKind>(&insert.value);
-                           m_created.push_back({ counter, 1, insert.object, kind ? std::optional(*kind) : std::nullopt, true });
+                           m_created.push_back(
+                               { counter, 1, insert.object, kind ? std::optional(*kind) : std::nullopt, true });
                        },
                        [&](InsertText const& insert) {
                            m_created.push_back({ counter, op_width(op), insert.object, std::nullopt, true });
@@ -123,7 +123,10 @@ private:
 
 } // namespace
 
-ObjKind kind_of(ObjectBody const& body) { return static_cast<ObjKind>(body.index()); }
+ObjKind kind_of(ObjectBody const& body)
+{
+    return static_cast<ObjKind>(body.index());
+}
 
 Sequence const* sequence_of(ObjectBody const& body)
 {
@@ -134,27 +137,43 @@ Sequence const* sequence_of(ObjectBody const& body)
     return nullptr;
 }
 
-Sequence* sequence_of(ObjectBody& body) { return const_cast<Sequence*>(sequence_of(std::as_const(body))); }
+Sequence* sequence_of(ObjectBody& body)
+{
+    return const_cast<Sequence*>(sequence_of(std::as_const(body)));
+}
 
-ObjectStore::ObjectStore() { m_objects.emplace_back(MapObject {}); }
+ObjectStore::ObjectStore()
+{
+    m_objects.emplace_back(MapObject {});
+}
 
 ObjectBody const* ObjectStore::find(OpId id) const
 {
     if (id.counter == 0)
         return &m_objects.front();
+    if (m_last_found.first == id)
+        return &m_objects[m_last_found.second];
     auto index = m_index.find(id);
-    return index ? &m_objects[*index] : nullptr;
+    if (!index)
+        return nullptr;
+    m_last_found = { id, *index };
+    return &m_objects[*index];
 }
 
-ObjectBody* ObjectStore::find(OpId id) { return const_cast<ObjectBody*>(std::as_const(*this).find(id)); }
+ObjectBody* ObjectStore::find(OpId id)
+{
+    return const_cast<ObjectBody*>(std::as_const(*this).find(id));
+}
 
-std::expected<void, Error> ObjectStore::check(std::span<Op const> ops, std::uint64_t start_op, std::uint32_t actor) const
+std::expected<void, Error> ObjectStore::check(
+    std::span<Op const> ops, std::uint64_t start_op, std::uint32_t actor) const
 {
     ChangeScope scope(*this, start_op, actor);
     std::uint64_t counter = start_op;
     for (Op const& op : ops) {
         if (!scope.fits(op))
-            return std::unexpected(Error { ErrorKind::Malformed, "the change refers to an object or element the document does not have" });
+            return std::unexpected(
+                Error { ErrorKind::Malformed, "the change refers to an object or element the document does not have" });
         if (&op != &ops.back()) // nothing after the last one can refer to it
             scope.record(op, counter);
         counter += op_width(op);
@@ -197,9 +216,8 @@ void ObjectStore::apply_put(Put const& put, OpId id, ActorTable const& actors)
 {
     auto& map = std::get<MapObject>(*find(put.object));
     auto& entries = map.keys.try_emplace(put.key).first->second;
-    std::erase_if(entries, [&](MapEntry const& entry) {
-        return std::find(put.pred.begin(), put.pred.end(), entry.id) != put.pred.end();
-    });
+    std::erase_if(entries,
+        [&](MapEntry const& entry) { return std::find(put.pred.begin(), put.pred.end(), entry.id) != put.pred.end(); });
     auto place = std::upper_bound(entries.begin(), entries.end(), id,
         [&](OpId new_id, MapEntry const& entry) { return actors.less(new_id, entry.id); });
     entries.insert(place, MapEntry { id, store(put.value, id) });
@@ -211,7 +229,8 @@ void ObjectStore::apply_insert(Insert const& insert, OpId id, ActorTable const& 
     StoredValue value = store(insert.value, id);
     auto payload = static_cast<std::uint32_t>(list.values.size());
     list.values.push_back(std::move(value));
-    list.sequence.insert(insert.after, id, 1, [&](std::size_t) { return payload; }, actors);
+    list.sequence.insert(
+        insert.after, id, 1, [&](std::size_t) { return payload; }, actors);
 }
 
 void ObjectStore::apply_insert_text(InsertText const& insert, OpId id, ActorTable const& actors)

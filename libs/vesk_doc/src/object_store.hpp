@@ -62,7 +62,8 @@ public:
     /// Whether the operations of one change, numbered from start_op by `actor`, fit the
     /// document: objects and elements they refer to exist with the right kinds. Nothing
     /// changes. Checked before any of them is applied, so a bad change leaves no trace.
-    [[nodiscard]] std::expected<void, Error> check(std::span<Op const> ops, std::uint64_t start_op, std::uint32_t actor) const;
+    [[nodiscard]] std::expected<void, Error> check(
+        std::span<Op const> ops, std::uint64_t start_op, std::uint32_t actor) const;
 
     /// Applies one operation with the given id (assumed to fit).
     void apply(Op const& op, OpId id, ActorTable const& actors);
@@ -78,6 +79,8 @@ private:
     IdMap m_index;
     /// A deque: creating an object must not move the ones being written.
     std::deque<ObjectBody> m_objects;
+    /// The last object found: a run of edits goes to one text or list.
+    mutable std::pair<OpId, std::uint32_t> m_last_found { { 0, 0 }, 0 };
 };
 
 } // namespace vesk_doc

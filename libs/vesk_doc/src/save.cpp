@@ -8,7 +8,10 @@ namespace vesk_doc {
 
 namespace {
 
-Error not_a_document() { return { ErrorKind::NotADocument, "not a document file" }; }
+Error not_a_document()
+{
+    return { ErrorKind::NotADocument, "not a document file" };
+}
 
 } // namespace
 

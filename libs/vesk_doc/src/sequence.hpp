@@ -3,17 +3,18 @@
 // The elements of a list or a text in document order, tombstones included.
 //
 // How it works:
-// 1. Elements sit in chunks of at most CHUNK_CAPACITY, kept in document order; a chunk that
+// 1. Elements sit in chunks of at most CHUNK_CAPACITY, linked in document order; a chunk that
 //    outgrows the capacity is split.
-// 2. A Fenwick tree over the chunks' visible counts finds the chunk holding the n-th visible
-//    element; an id map finds the chunk holding an element by its op id.
+// 2. An id map finds the chunk holding an element by its op id. For positions, a Fenwick tree
+//    over the chunks' visible counts finds the chunk holding the n-th visible element; it is
+//    rebuilt only when a position is asked after chunks were split, so a bulk load never pays
+//    for it.
 // 3. A new element goes right after its reference element, past every following element with a
 //    greater op id (the RGA rule). Concurrent inserts at one place end up in descending op id
 //    order, and because each typed character refers to the one before it, a run typed by one
 //    writer stays in one piece: two writers typing at the same place never interleave.
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "actor_table.hpp"
@@ -44,13 +45,13 @@ public:
     /// Inserts `count` elements with ids first, first+1, ... each after the one before, the
     /// first after `after` (counter 0: the start); element k holds payload(k), asked in order.
     /// `after` must be an element of this sequence.
-    template<class Payload>
+    template <class Payload>
     void insert(OpId after, OpId first, std::size_t count, Payload&& payload, ActorTable const& actors)
     {
         if (count == 0)
             return;
         Place place = open_gap(after, first, count, actors);
-        Element* gap = &m_chunks[m_order[place.position]].elements[place.offset];
+        Element* gap = &m_chunks[place.chunk].elements[place.offset];
         for (std::size_t index = 0; index < count; ++index)
             gap[index] = Element { first.counter + index, first.actor, 0, payload(index) };
         close_gap(place, count);
@@ -62,28 +63,26 @@ public:
     /// The ids of the visible elements [index, index + count), as runs of consecutive counters.
     std::vector<ElementRun> visible_runs(std::size_t index, std::size_t count) const;
 
-    template<class Visit>
-    void for_each_visible(Visit&& visit) const
+    template <class Visit> void for_each_visible(Visit&& visit) const
     {
-        for (auto chunk_id : m_order)
-            for (Element const& element : m_chunks[chunk_id].elements)
+        for (std::uint32_t chunk = m_first; chunk != NONE; chunk = m_chunks[chunk].next)
+            for (Element const& element : m_chunks[chunk].elements)
                 if (!element.deleted)
                     visit(element);
     }
 
 private:
     static constexpr std::size_t CHUNK_CAPACITY = 128;
+    static constexpr std::uint32_t NONE = UINT32_MAX;
 
     struct Chunk {
         std::vector<Element> elements;
         std::uint64_t visible = 0;
-        /// Index in m_order.
-        std::size_t position = 0;
+        std::uint32_t next = NONE;
     };
 
-    /// An element position: chunk index in document order, offset in the chunk.
     struct Place {
-        std::size_t position = 0;
+        std::uint32_t chunk = NONE;
         std::size_t offset = 0;
     };
 
@@ -94,18 +93,24 @@ private:
     Place open_gap(OpId after, OpId first, std::size_t count, ActorTable const& actors);
     /// Indexes and counts the elements just written into the gap.
     void close_gap(Place place, std::size_t count);
-    Chunk const& chunk_at(std::size_t position) const { return m_chunks[m_order[position]]; }
-    void split(std::size_t position);
-    void rebuild_positions(std::size_t from);
+    void count_visible(std::uint32_t chunk, std::int64_t delta);
+    void split(std::uint32_t chunk);
+    /// Brings the chunk order and the Fenwick tree up to date after splits.
+    void refresh_order() const;
 
     std::vector<Chunk> m_chunks;
-    std::vector<std::uint32_t> m_order;
+    std::uint32_t m_first = NONE;
+    IdMap m_chunk_of;
+    std::size_t m_visible = 0;
     /// Where the last located element was: typing and loading mostly refer to the element just
     /// inserted, which makes the id map and the chunk scan unnecessary.
     mutable Place m_recent;
-    Fenwick m_visible_sums;
-    IdMap m_chunk_of;
-    std::size_t m_visible = 0;
+
+    // The order index for positions, valid unless m_order_stale.
+    mutable bool m_order_stale = false;
+    mutable std::vector<std::uint32_t> m_order;
+    mutable std::vector<std::uint32_t> m_position_of;
+    mutable Fenwick m_visible_sums;
 };
 
 } // namespace vesk_doc

@@ -63,7 +63,8 @@ std::expected<SharedFolder, Error> SharedFolder::join(std::filesystem::path fold
     if (!created)
         return std::unexpected(created.error());
     if (!*created)
-        return std::unexpected(Error { ErrorKind::InUse, state->own_path.string() + " exists: another replica writes as this actor" });
+        return std::unexpected(
+            Error { ErrorKind::InUse, state->own_path.string() + " exists: another replica writes as this actor" });
     auto own = open_file(state->own_path, O_WRONLY | O_APPEND);
     if (!own)
         return std::unexpected(own.error());
@@ -84,12 +85,16 @@ SharedFolder::SharedFolder(SharedFolder&&) noexcept = default;
 SharedFolder& SharedFolder::operator=(SharedFolder&&) noexcept = default;
 SharedFolder::~SharedFolder() = default;
 
-std::filesystem::path const& SharedFolder::folder() const { return m_state->folder; }
+std::filesystem::path const& SharedFolder::folder() const
+{
+    return m_state->folder;
+}
 
 std::expected<void, Error> SharedFolder::publish(Document const& doc)
 {
     if (doc.actor() != m_state->actor)
-        return std::unexpected(Error { ErrorKind::InvalidArgument, "the document did not join " + m_state->folder.string() });
+        return std::unexpected(
+            Error { ErrorKind::InvalidArgument, "the document did not join " + m_state->folder.string() });
     std::vector<std::uint8_t> bytes;
     std::vector<ChangeHash> written;
     for (std::size_t index = m_state->considered; index < doc.change_count(); ++index) {
@@ -116,7 +121,8 @@ std::expected<std::size_t, Error> SharedFolder::receive(Document& doc)
     std::error_code failure;
     std::filesystem::directory_iterator entries(m_state->folder, failure);
     if (failure)
-        return std::unexpected(Error { ErrorKind::Io, "cannot list " + m_state->folder.string() + ": " + failure.message() });
+        return std::unexpected(
+            Error { ErrorKind::Io, "cannot list " + m_state->folder.string() + ": " + failure.message() });
     std::size_t before = doc.change_count();
     std::expected<std::size_t, Error> result;
     for (auto const& entry : entries) {

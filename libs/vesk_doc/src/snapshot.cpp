@@ -5,8 +5,8 @@
 
 #include "change_layout.hpp"
 #include "columns.hpp"
-#include "snapshot_columns.hpp"
 #include "document_impl.hpp"
+#include "snapshot_columns.hpp"
 
 namespace vesk_doc {
 
@@ -91,7 +91,8 @@ private:
     void add_value(NewValue const& value)
     {
         if (auto const* kind = std::get_if<ObjKind>(&value)) {
-            m_columns[ValueTag].add(static_cast<std::uint64_t>(ValueCode::NewObject) + static_cast<std::uint64_t>(*kind));
+            m_columns[ValueTag].add(
+                static_cast<std::uint64_t>(ValueCode::NewObject) + static_cast<std::uint64_t>(*kind));
             return;
         }
         auto const& scalar = std::get<Scalar>(value);
@@ -105,7 +106,8 @@ private:
             m_columns[ValueTag].add(static_cast<std::uint64_t>(ValueCode::Uint));
             m_columns[ValueInt].add(*number);
         } else {
-            m_columns[ValueTag].add(static_cast<std::uint64_t>(std::get<bool>(scalar) ? ValueCode::True : ValueCode::False));
+            m_columns[ValueTag].add(
+                static_cast<std::uint64_t>(std::get<bool>(scalar) ? ValueCode::True : ValueCode::False));
         }
     }
 

@@ -13,7 +13,10 @@ namespace {
 
 using namespace snapshot;
 
-Error malformed_snapshot() { return { ErrorKind::Malformed, "the snapshot is malformed" }; }
+Error malformed_snapshot()
+{
+    return { ErrorKind::Malformed, "the snapshot is malformed" };
+}
 
 /// Rebuilds the changes of a snapshot one by one. Every rebuilt change goes through the strict
 /// change decoder and the document's usual checks, so a damaged snapshot cannot smuggle in what a
@@ -64,7 +67,6 @@ private:
         return {};
     }
 
-
     bool read_header()
     {
         if (m_in.u8() != FORMAT)
@@ -109,7 +111,8 @@ private:
             m_referenced[index - distance] = true;
         }
         // A change lists its dependencies in hash order.
-        std::sort(m_deps.begin(), m_deps.end(), [&](std::size_t a, std::size_t b) { return m_hashes[a] < m_hashes[b]; });
+        std::sort(
+            m_deps.begin(), m_deps.end(), [&](std::size_t a, std::size_t b) { return m_hashes[a] < m_hashes[b]; });
         m_dep_indices.clear();
         for (std::size_t dep : m_deps) {
             change.deps.push_back(m_hashes[dep]);
@@ -121,35 +124,15 @@ private:
             return false;
         for (std::uint64_t op = 0; op < op_count && !m_failed; ++op)
             read_op(change.ops);
-        if (m_failed || !std::all_of(m_columns.begin(), m_columns.end(), [](auto const& column) { return column.ok(); }))
+        if (m_failed
+            || !std::all_of(m_columns.begin(), m_columns.end(), [](auto const& column) { return column.ok(); }))
             return false;
-        localize_actors(change, static_cast<std::uint32_t>(own));
-        return true;
-    }
-
-    /// Turns the snapshot's actor slots in the ops into the change's own actor table.
-    void localize_actors(Change& change, std::uint32_t own)
-    {
-        std::vector<std::uint32_t> others;
-        for (Op& op : change.ops)
-            for_each_ref(op, [&](OpId const& id) {
-                if (id.counter != 0 && id.actor != own)
-                    others.push_back(id.actor);
-            });
-        std::sort(others.begin(), others.end(), [&](std::uint32_t a, std::uint32_t b) { return m_actors[a] < m_actors[b]; });
-        others.erase(std::unique(others.begin(), others.end()), others.end());
-        for (Op& op : change.ops)
-            for_each_ref(op, [&](OpId& id) {
-                if (id.counter == 0 || id.actor == own) {
-                    id.actor = 0;
-                    return;
-                }
-                auto it = std::lower_bound(others.begin(), others.end(), id.actor,
-                    [&](std::uint32_t slot, std::uint32_t wanted) { return m_actors[slot] < m_actors[wanted]; });
-                id.actor = static_cast<std::uint32_t>(1 + (it - others.begin()));
-            });
+        // The ops name snapshot slots so far.
+        auto others = localize_actors(change.ops, static_cast<std::uint32_t>(own),
+            [&](std::uint32_t slot) -> ActorId const& { return m_actors[slot]; });
         for (std::uint32_t slot : others)
             change.other_actors.push_back(m_actors[slot]);
+        return true;
     }
 
     void read_op(std::vector<Op>& ops)

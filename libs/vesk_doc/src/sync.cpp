@@ -95,7 +95,8 @@ std::optional<std::vector<std::uint8_t>> generate_sync_message(Document const& d
             sending.push_back(hash);
         }
     }
-    bool nothing_new = message.changes.empty() && state.last_sent_heads == message.heads && state.last_sent_need == message.need;
+    bool nothing_new
+        = message.changes.empty() && state.last_sent_heads == message.heads && state.last_sent_need == message.need;
     if (nothing_new)
         return std::nullopt;
     state.last_sent_heads = message.heads;

@@ -29,7 +29,8 @@ std::expected<void, Error> splice_text_diffed(Document& doc, ObjId text, std::st
         return std::unexpected(current_text.error());
     std::u32string current = scalars_of(*current_text);
     std::u32string wanted = scalars_of(new_text);
-    std::size_t prefix = std::mismatch(current.begin(), current.end(), wanted.begin(), wanted.end()).first - current.begin();
+    std::size_t prefix
+        = std::mismatch(current.begin(), current.end(), wanted.begin(), wanted.end()).first - current.begin();
     std::size_t longest_suffix = std::min(current.size(), wanted.size()) - prefix;
     std::size_t suffix = std::mismatch(current.rbegin(), current.rbegin() + static_cast<std::ptrdiff_t>(longest_suffix),
                              wanted.rbegin())

@@ -8,9 +8,8 @@ namespace {
 std::size_t sequence_length(std::string_view text, std::size_t position)
 {
     auto byte = [&](std::size_t offset) { return static_cast<unsigned char>(text[position + offset]); };
-    auto is_continuation = [&](std::size_t offset) {
-        return position + offset < text.size() && (byte(offset) & 0xC0) == 0x80;
-    };
+    auto is_continuation
+        = [&](std::size_t offset) { return position + offset < text.size() && (byte(offset) & 0xC0) == 0x80; };
     unsigned char lead = byte(0);
     if (lead < 0x80)
         return 1;

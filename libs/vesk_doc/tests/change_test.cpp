@@ -4,22 +4,13 @@
 
 #include <functional>
 
+#include "test_ids.hpp"
+
 namespace vesk_doc {
 namespace {
 
-ActorId actor(std::uint8_t first)
-{
-    ActorId id;
-    id.bytes[0] = first;
-    return id;
-}
-
-ChangeHash hash(std::uint8_t first)
-{
-    ChangeHash id;
-    id.bytes[0] = first;
-    return id;
-}
+using testing::actor;
+using testing::hash;
 
 /// A change using every operation and value kind; its ops count from 10.
 Change full_change()
@@ -58,7 +49,8 @@ TEST(ChangeCodec, RoundTripsEveryOperationKind)
     EXPECT_EQ(std::get<InsertText>(decoded->ops[7]).text, "é😀x");
     EXPECT_EQ(std::get<Scalar>(std::get<Put>(decoded->ops[2]).value), Scalar(std::uint64_t(1) << 63));
     EXPECT_EQ(op_width(decoded->ops[7]), 3u);
-    EXPECT_NE(change_hash(bytes), change_hash(encode_change(Change { change.actor, 4, 10, change.deps, change.other_actors, change.ops })));
+    EXPECT_NE(change_hash(bytes),
+        change_hash(encode_change(Change { change.actor, 4, 10, change.deps, change.other_actors, change.ops })));
 }
 
 struct Refusal {
@@ -66,7 +58,7 @@ struct Refusal {
     std::function<void(Change&)> spoil;
 };
 
-class ChangeRefusal : public ::testing::TestWithParam<Refusal> {};
+class ChangeRefusal : public ::testing::TestWithParam<Refusal> { };
 
 TEST_P(ChangeRefusal, IsMalformed)
 {
@@ -86,13 +78,20 @@ INSTANTIATE_TEST_SUITE_P(Canonical, ChangeRefusal,
         Refusal { "OwnActorAmongOthers", [](Change& c) { c.other_actors[1] = c.actor; } },
         Refusal { "UnusedOtherActor", [](Change& c) { c.other_actors.push_back(actor(200)); } },
         Refusal { "ActorIndexPastTable", [](Change& c) { std::get<Put>(c.ops[0]).pred[0].actor = 3; } },
-        Refusal { "RefersToLaterOp", [](Change& c) { std::get<Insert>(c.ops[6]).after = { 16, 0 }; } },
-        Refusal { "RootWithAnActor", [](Change& c) { std::get<Put>(c.ops[1]).object = { 0, 1 }; } },
+        Refusal { "RefersToLaterOp",
+            [](Change& c) {
+                std::get<Insert>(c.ops[6]).after = { 16, 0 };
+            } },
+        Refusal { "RootWithAnActor",
+            [](Change& c) {
+                std::get<Put>(c.ops[1]).object = { 0, 1 };
+            } },
         Refusal { "InsertIntoRoot", [](Change& c) { std::get<Insert>(c.ops[5]).object = {}; } },
         Refusal { "EmptyTextInsert", [](Change& c) { std::get<InsertText>(c.ops[7]).text = ""; } },
         Refusal { "InvalidUtf8Text", [](Change& c) { std::get<InsertText>(c.ops[7]).text = "\xC3"; } },
         Refusal { "SurrogateInKey", [](Change& c) { std::get<Put>(c.ops[0]).key = "\xED\xA0\x80"; } },
-        Refusal { "OverlongString", [](Change& c) { std::get<Put>(c.ops[0]).value = Scalar(std::string("\xC0\xAF")); } },
+        Refusal {
+            "OverlongString", [](Change& c) { std::get<Put>(c.ops[0]).value = Scalar(std::string("\xC0\xAF")); } },
         Refusal { "EmptyRun", [](Change& c) { std::get<Delete>(c.ops[8]).elements[0].length = 0; } },
         Refusal { "RunPastItself", [](Change& c) { std::get<Delete>(c.ops[8]).elements[0].length = 4; } },
         Refusal { "DeleteNothing", [](Change& c) { std::get<Delete>(c.ops[8]).elements.clear(); } }),

@@ -129,7 +129,8 @@ void deliver_some(std::vector<Replica>& replicas, std::mt19937& random)
     for (auto& replica : replicas) {
         std::shuffle(replica.inbox.begin(), replica.inbox.end(), random);
         std::size_t count = std::uniform_int_distribution<std::size_t>(0, replica.inbox.size())(random);
-        std::vector<std::vector<std::uint8_t>> now(replica.inbox.begin(), replica.inbox.begin() + static_cast<std::ptrdiff_t>(count));
+        std::vector<std::vector<std::uint8_t>> now(
+            replica.inbox.begin(), replica.inbox.begin() + static_cast<std::ptrdiff_t>(count));
         replica.inbox.erase(replica.inbox.begin(), replica.inbox.begin() + static_cast<std::ptrdiff_t>(count));
         ASSERT_TRUE(replica.doc.apply_changes(now));
     }

@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "doc_dump.hpp"
+#include "test_ids.hpp"
 #include "vesk_doc/change.hpp"
 
 namespace vesk_doc {
 namespace {
 
-ActorId actor(std::uint8_t first)
-{
-    ActorId id;
-    id.bytes[0] = first;
-    return id;
-}
+using testing::actor;
 
-Value scalar(Scalar value) { return value; }
+Value scalar(Scalar value)
+{
+    return value;
+}
 
 TEST(Document, MapsHoldTypedScalarsAndObjects)
 {
@@ -117,6 +116,16 @@ struct Pair {
         (void)right.merge(left);
     }
 
+    /// A text both replicas hold with this content.
+    ObjId shared_text(std::string_view content)
+    {
+        ObjId text = left.put_object(ROOT, "sql", ObjKind::Text).value();
+        EXPECT_TRUE(left.splice_text(text, 0, 0, content));
+        left.commit();
+        EXPECT_TRUE(right.merge(left));
+        return text;
+    }
+
     void exchange()
     {
         ASSERT_TRUE(left.merge(right));
@@ -146,10 +155,7 @@ TEST(DocumentMerge, ConcurrentWritesToAKeyPickOneWinnerEverywhere)
 TEST(DocumentMerge, RunsTypedAtOnePlaceDoNotInterleave)
 {
     Pair pair;
-    ObjId text = pair.left.put_object(ROOT, "sql", ObjKind::Text).value();
-    ASSERT_TRUE(pair.left.splice_text(text, 0, 0, "SELECT ;"));
-    pair.left.commit();
-    ASSERT_TRUE(pair.right.merge(pair.left));
+    ObjId text = pair.shared_text("SELECT ;");
     // Both type a word at position 7, one character per change.
     for (char c : std::string("abc")) {
         ASSERT_TRUE(pair.left.splice_text(text, 7 + static_cast<std::size_t>(c - 'a'), 0, std::string(1, c)));
@@ -167,10 +173,7 @@ TEST(DocumentMerge, RunsTypedAtOnePlaceDoNotInterleave)
 TEST(DocumentMerge, DeletesAreTombstonesThatKeepConcurrentInserts)
 {
     Pair pair;
-    ObjId text = pair.left.put_object(ROOT, "sql", ObjKind::Text).value();
-    ASSERT_TRUE(pair.left.splice_text(text, 0, 0, "abc"));
-    pair.left.commit();
-    ASSERT_TRUE(pair.right.merge(pair.left));
+    ObjId text = pair.shared_text("abc");
     ASSERT_TRUE(pair.left.splice_text(text, 1, 1, "")); // deletes b
     ASSERT_TRUE(pair.right.splice_text(text, 2, 0, "X")); // types after b
     ASSERT_TRUE(pair.right.splice_text(text, 1, 1, "")); // and deletes b too

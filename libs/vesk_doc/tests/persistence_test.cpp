@@ -124,7 +124,7 @@ struct ForeignFile {
     std::vector<std::uint8_t> (*bytes)(std::vector<std::uint8_t> const& document_file);
 };
 
-class ForeignFileTest : public DocumentFileTest, public ::testing::WithParamInterface<ForeignFile> {};
+class ForeignFileTest : public DocumentFileTest, public ::testing::WithParamInterface<ForeignFile> { };
 
 TEST_P(ForeignFileTest, IsRefusedAndLeftUnchanged)
 {
@@ -144,7 +144,8 @@ TEST_P(ForeignFileTest, IsRefusedAndLeftUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
-    ::testing::Values(ForeignFile { "Empty", ErrorKind::NotADocument, [](auto const&) { return std::vector<std::uint8_t> {}; } },
+    ::testing::Values(
+        ForeignFile { "Empty", ErrorKind::NotADocument, [](auto const&) { return std::vector<std::uint8_t> {}; } },
         ForeignFile { "Text", ErrorKind::NotADocument,
             [](auto const&) {
                 std::string text = "CREATE TABLE albums (id INTEGER);\n";

@@ -60,7 +60,8 @@ TEST(SharedFolder, ARecordStillBeingWrittenIsReadOnceComplete)
     // Copy the writer's log into the shared folder in two halves, as a slow copy would.
     auto log = testing::read_bytes(log_of(elsewhere.path(), writer));
     auto half = log.size() - 10;
-    testing::write_bytes(log_of(folder.path(), writer), { log.begin(), log.begin() + static_cast<std::ptrdiff_t>(half) });
+    testing::write_bytes(
+        log_of(folder.path(), writer), { log.begin(), log.begin() + static_cast<std::ptrdiff_t>(half) });
     EXPECT_EQ(reader_folder.receive(reader).value(), 0u);
     testing::write_bytes(log_of(folder.path(), writer), log);
     EXPECT_EQ(reader_folder.receive(reader).value(), 1u);
@@ -72,7 +73,8 @@ TEST(SharedFolder, AForeignLogIsReportedOnceAndPassedOver)
     testing::TempFolder folder;
     Document doc;
     auto shared = SharedFolder::join(folder.path(), doc).value();
-    testing::write_bytes(folder / (std::string(32, 'a') + ".log"), { 'n', 'o', 't', ' ', 'a', ' ', 'l', 'o', 'g', '!' });
+    testing::write_bytes(
+        folder / (std::string(32, 'a') + ".log"), { 'n', 'o', 't', ' ', 'a', ' ', 'l', 'o', 'g', '!' });
     testing::write_bytes(folder / "notes.txt", { 'h', 'i' });
     auto first = shared.receive(doc);
     ASSERT_FALSE(first);

@@ -19,7 +19,8 @@ public:
     {
         auto const* test = ::testing::UnitTest::GetInstance()->current_test_info();
         m_path = std::filesystem::temp_directory_path()
-            / ("vesk_doc-" + std::string(test->test_suite_name()) + "-" + test->name() + "-" + std::to_string(::getpid()));
+            / ("vesk_doc-" + std::string(test->test_suite_name()) + "-" + test->name() + "-"
+                + std::to_string(::getpid()));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
@@ -42,8 +43,8 @@ inline std::vector<std::uint8_t> read_bytes(std::filesystem::path const& path)
 
 inline void write_bytes(std::filesystem::path const& path, std::vector<std::uint8_t> const& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<char const*>(bytes.data()),
-        static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace vesk_doc::testing

@@ -11,7 +11,7 @@ struct Rewrite {
     char const* after;
 };
 
-class TextDiff : public ::testing::TestWithParam<Rewrite> {};
+class TextDiff : public ::testing::TestWithParam<Rewrite> { };
 
 TEST_P(TextDiff, HoldsTheNewText)
 {

@@ -38,8 +38,8 @@ void update_entry(vesk_doc::Document& doc, vesk_doc::ObjId entry, std::initializ
 }
 
 /// Appends a new entry and writes every field in order; the first failure ends the action.
-std::expected<void, vesk_doc::Error> append_entry(vesk_doc::Document& doc, vesk_doc::ObjId list,
-    std::initializer_list<Field> fields)
+std::expected<void, vesk_doc::Error> append_entry(
+    vesk_doc::Document& doc, vesk_doc::ObjId list, std::initializer_list<Field> fields)
 {
     auto length = doc.length(list);
     if (!length)
@@ -56,8 +56,8 @@ std::expected<void, vesk_doc::Error> append_entry(vesk_doc::Document& doc, vesk_
 }
 
 /// Updates the entry with the id, if there is one; never fails.
-std::expected<void, vesk_doc::Error> update_existing(vesk_doc::Document& doc, std::string_view list_key, std::string_view id,
-    std::initializer_list<Field> fields)
+std::expected<void, vesk_doc::Error> update_existing(
+    vesk_doc::Document& doc, std::string_view list_key, std::string_view id, std::initializer_list<Field> fields)
 {
     if (auto entry = find_entry(doc, list_key, id))
         update_entry(doc, *entry, fields);
@@ -66,8 +66,8 @@ std::expected<void, vesk_doc::Error> update_existing(vesk_doc::Document& doc, st
 
 /// Revives the entry with the id in a root list (creating the list where there is none), or
 /// appends a new entry when no entry has the id.
-std::expected<void, vesk_doc::Error> add_or_revive(vesk_doc::Document& doc, std::string_view list_key, std::string_view id,
-    std::initializer_list<Field> revived, std::initializer_list<Field> added)
+std::expected<void, vesk_doc::Error> add_or_revive(vesk_doc::Document& doc, std::string_view list_key,
+    std::string_view id, std::initializer_list<Field> revived, std::initializer_list<Field> added)
 {
     auto list = ensure_list(doc, list_key);
     if (!list)

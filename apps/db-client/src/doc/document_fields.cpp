@@ -2,8 +2,8 @@
 
 namespace db_client {
 
-std::optional<vesk_doc::ObjId> object_under(vesk_doc::Document const& doc, vesk_doc::ObjId map, std::string_view key,
-    vesk_doc::ObjKind kind)
+std::optional<vesk_doc::ObjId> object_under(
+    vesk_doc::Document const& doc, vesk_doc::ObjId map, std::string_view key, vesk_doc::ObjKind kind)
 {
     auto value = doc.get(map, key);
     if (!value || !*value)

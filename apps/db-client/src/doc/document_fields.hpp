@@ -13,8 +13,8 @@
 namespace db_client {
 
 /// The object of a kind under a key of a map, if that is what the key holds.
-std::optional<vesk_doc::ObjId> object_under(vesk_doc::Document const& doc, vesk_doc::ObjId map, std::string_view key,
-    vesk_doc::ObjKind kind);
+std::optional<vesk_doc::ObjId> object_under(
+    vesk_doc::Document const& doc, vesk_doc::ObjId map, std::string_view key, vesk_doc::ObjKind kind);
 
 /// The map at an index of a list, if that is what the element is.
 std::optional<vesk_doc::ObjId> map_at(vesk_doc::Document const& doc, vesk_doc::ObjId list, std::size_t index);

@@ -69,8 +69,7 @@ SavedConnection connection_from(vesk_doc::Document const& doc, vesk_doc::ObjId e
 }
 
 /// Calls visit with each entry of a root list that is a map not marked removed.
-template<class Visit>
-void for_each_live_entry(vesk_doc::Document const& doc, std::string_view list_key, Visit&& visit)
+template <class Visit> void for_each_live_entry(vesk_doc::Document const& doc, std::string_view list_key, Visit&& visit)
 {
     auto list = object_under(doc, vesk_doc::ROOT, list_key, vesk_doc::ObjKind::List);
     if (!list)
@@ -88,7 +87,8 @@ void for_each_live_entry(vesk_doc::Document const& doc, std::string_view list_ke
 std::vector<SavedConnection> read_connections(vesk_doc::Document const& doc)
 {
     std::vector<SavedConnection> connections;
-    for_each_live_entry(doc, keys::CONNECTIONS, [&](vesk_doc::ObjId entry) { connections.push_back(connection_from(doc, entry)); });
+    for_each_live_entry(
+        doc, keys::CONNECTIONS, [&](vesk_doc::ObjId entry) { connections.push_back(connection_from(doc, entry)); });
     return connections;
 }
 

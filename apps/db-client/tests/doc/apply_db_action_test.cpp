@@ -31,7 +31,10 @@ SavedConnection listed(char const* id, std::string name, std::uint16_t port = 54
     return connection;
 }
 
-SavedQuery query(char const* id, std::string name, std::string sql) { return { *Uuid::parse(id), std::move(name), std::move(sql) }; }
+SavedQuery query(char const* id, std::string name, std::string sql)
+{
+    return { *Uuid::parse(id), std::move(name), std::move(sql) };
+}
 
 struct ApplyCase {
     char const* name;
@@ -45,7 +48,7 @@ struct ApplyCase {
 
 void empty(Document&) { }
 
-class ApplyDbAction : public ::testing::TestWithParam<ApplyCase> {};
+class ApplyDbAction : public ::testing::TestWithParam<ApplyCase> { };
 
 TEST_P(ApplyDbAction, LeavesTheExpectedLists)
 {
@@ -62,18 +65,22 @@ TEST_P(ApplyDbAction, LeavesTheExpectedLists)
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentStates, ApplyDbAction,
-    ::testing::Values(ApplyCase { "AddCreatesTheList", empty, { add(ID_A, "Sales") }, { listed(ID_A, "Sales") }, {}, true },
+    ::testing::Values(
+        ApplyCase { "AddCreatesTheList", empty, { add(ID_A, "Sales") }, { listed(ID_A, "Sales") }, {}, true },
         ApplyCase { "AddReplacesAConnectionsMap",
             [](Document& doc) { (void)doc.put_object(vesk_doc::ROOT, "connections", vesk_doc::ObjKind::Map); },
             { add(ID_A, "Sales") }, { listed(ID_A, "Sales") }, {}, true },
-        ApplyCase { "AddKeepsThePortTheReaderCuts", empty, { add(ID_A, "Big", 65536) }, { listed(ID_A, "Big", 0) }, {}, true },
+        ApplyCase {
+            "AddKeepsThePortTheReaderCuts", empty, { add(ID_A, "Big", 65536) }, { listed(ID_A, "Big", 0) }, {}, true },
         ApplyCase { "RemoveThenAddRevivesUnderTheOldName", empty,
             { add(ID_A, "Old"), RemoveConnection { ID_A }, add(ID_A, "New") }, { listed(ID_A, "Old") }, {}, true },
-        ApplyCase { "AddOfALiveIdWritesNothing", empty, { add(ID_A, "Old"), add(ID_A, "New") }, { listed(ID_A, "Old") }, {}, false },
-        ApplyCase { "RenameWrites", empty, { add(ID_A, "Old"), RenameConnection { ID_A, "New" } }, { listed(ID_A, "New") }, {}, true },
-        ApplyCase { "TheSameRenameTwiceWritesOnce", empty,
-            { add(ID_A, "Old"), RenameConnection { ID_A, "New" }, RenameConnection { ID_A, "New" } }, { listed(ID_A, "New") },
+        ApplyCase { "AddOfALiveIdWritesNothing", empty, { add(ID_A, "Old"), add(ID_A, "New") }, { listed(ID_A, "Old") },
             {}, false },
+        ApplyCase { "RenameWrites", empty, { add(ID_A, "Old"), RenameConnection { ID_A, "New" } },
+            { listed(ID_A, "New") }, {}, true },
+        ApplyCase { "TheSameRenameTwiceWritesOnce", empty,
+            { add(ID_A, "Old"), RenameConnection { ID_A, "New" }, RenameConnection { ID_A, "New" } },
+            { listed(ID_A, "New") }, {}, false },
         ApplyCase { "RemoveMarksOnlyItsEntry", empty, { add(ID_A, "A"), add(ID_B, "B"), RemoveConnection { ID_A } },
             { listed(ID_B, "B") }, {}, true },
         ApplyCase { "UnknownIdsChangeNothing", empty,
@@ -81,16 +88,17 @@ INSTANTIATE_TEST_SUITE_P(DocumentStates, ApplyDbAction,
             { listed(ID_A, "A") }, {}, false },
         ApplyCase { "EditsBeforeAnyListChangeNothing", empty,
             { RenameConnection { ID_A, "A" }, RemoveConnection { ID_A }, RemoveQuery { ID_A } }, {}, {}, false },
-        ApplyCase { "SaveQueryAppends", empty, { SaveQuery { ID_A, "Top", "SELECT 1" } }, {}, { query(ID_A, "Top", "SELECT 1") }, true },
+        ApplyCase { "SaveQueryAppends", empty, { SaveQuery { ID_A, "Top", "SELECT 1" } }, {},
+            { query(ID_A, "Top", "SELECT 1") }, true },
         ApplyCase { "SaveQueryRevivesAndReplaces", empty,
-            { SaveQuery { ID_A, "Top", "SELECT 1" }, RemoveQuery { ID_A }, SaveQuery { ID_A, "Top 10", "SELECT 10" } }, {},
-            { query(ID_A, "Top 10", "SELECT 10") }, true },
+            { SaveQuery { ID_A, "Top", "SELECT 1" }, RemoveQuery { ID_A }, SaveQuery { ID_A, "Top 10", "SELECT 10" } },
+            {}, { query(ID_A, "Top 10", "SELECT 10") }, true },
         ApplyCase { "SaveQueryReplacesALiveOne", empty,
-            { SaveQuery { ID_A, "Top", "SELECT 1" }, SaveQuery { ID_A, "Top", "SELECT 2" } }, {}, { query(ID_A, "Top", "SELECT 2") },
-            true },
+            { SaveQuery { ID_A, "Top", "SELECT 1" }, SaveQuery { ID_A, "Top", "SELECT 2" } }, {},
+            { query(ID_A, "Top", "SELECT 2") }, true },
         ApplyCase { "TheSameSaveTwiceWritesOnce", empty,
-            { SaveQuery { ID_A, "Top", "SELECT 1" }, SaveQuery { ID_A, "Top", "SELECT 1" } }, {}, { query(ID_A, "Top", "SELECT 1") },
-            false },
+            { SaveQuery { ID_A, "Top", "SELECT 1" }, SaveQuery { ID_A, "Top", "SELECT 1" } }, {},
+            { query(ID_A, "Top", "SELECT 1") }, false },
         ApplyCase { "RemoveQuery", empty,
             { SaveQuery { ID_A, "A", "SELECT 1" }, SaveQuery { ID_B, "B", "SELECT 2" }, RemoveQuery { ID_B } }, {},
             { query(ID_A, "A", "SELECT 1") }, true }),

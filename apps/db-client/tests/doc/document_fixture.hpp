@@ -23,7 +23,8 @@ inline vesk_doc::ObjId root_list(vesk_doc::Document& doc, std::string_view key)
 }
 
 /// Appends a map entry with exactly these fields to a root list.
-inline vesk_doc::ObjId add_raw_entry(vesk_doc::Document& doc, std::string_view list_key, std::initializer_list<RawField> fields)
+inline vesk_doc::ObjId add_raw_entry(
+    vesk_doc::Document& doc, std::string_view list_key, std::initializer_list<RawField> fields)
 {
     vesk_doc::ObjId list = root_list(doc, list_key);
     vesk_doc::ObjId entry = doc.insert_object(list, doc.length(list).value(), vesk_doc::ObjKind::Map).value();

@@ -32,7 +32,7 @@ struct ReadCase {
     std::vector<SavedConnection> expected;
 };
 
-class ReadConnections : public ::testing::TestWithParam<ReadCase> {};
+class ReadConnections : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(ReadConnections, GiveTheListedRecords)
 {
@@ -51,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(DocumentStates, ReadConnections,
             [](Document& doc) {
                 add_raw_entry(doc, "connections",
                     { { "id", std::string(ID_A) }, { "name", std::string("Sales") }, { "engine", std::string("mysql") },
-                        { "host", std::string("db") }, { "port", std::int64_t(3306) }, { "database", std::string("app") },
-                        { "user", std::string("me") }, { "file_path", std::string("") }, { "removed", false },
-                        { "is_sample", true } });
+                        { "host", std::string("db") }, { "port", std::int64_t(3306) },
+                        { "database", std::string("app") }, { "user", std::string("me") },
+                        { "file_path", std::string("") }, { "removed", false }, { "is_sample", true } });
             },
             { [] {
                 auto expected = connection(ID_A, Engine::Mysql, "Sales", 3306);
@@ -65,9 +65,11 @@ INSTANTIATE_TEST_SUITE_P(DocumentStates, ReadConnections,
             }() } },
         ReadCase { "RemovedOnlyWhenBooleanTrue",
             [](Document& doc) {
-                add_raw_entry(doc, "connections", { { "id", std::string(ID_A) }, { "engine", std::string("sqlite") }, { "removed", true } });
                 add_raw_entry(doc, "connections",
-                    { { "id", std::string(ID_B) }, { "engine", std::string("sqlite") }, { "removed", std::string("true") } });
+                    { { "id", std::string(ID_A) }, { "engine", std::string("sqlite") }, { "removed", true } });
+                add_raw_entry(doc, "connections",
+                    { { "id", std::string(ID_B) }, { "engine", std::string("sqlite") },
+                        { "removed", std::string("true") } });
             },
             { connection(ID_B, Engine::Sqlite) } },
         ReadCase { "EngineKeysAreExact",
@@ -123,11 +125,13 @@ TEST(ReadConnectionsIds, AnEntryWithoutAValidIdGetsOneStableAcrossReadsAndReplic
 TEST(ReadSavedQueries, ListOnlyLiveEntriesWithValidIds)
 {
     Document doc;
-    add_raw_entry(doc, "saved_queries", { { "id", std::string(ID_A) }, { "name", std::string("Top") }, { "sql", std::string("SELECT 1") } });
+    add_raw_entry(doc, "saved_queries",
+        { { "id", std::string(ID_A) }, { "name", std::string("Top") }, { "sql", std::string("SELECT 1") } });
     add_raw_entry(doc, "saved_queries", { { "name", std::string("no id") } });
     add_raw_entry(doc, "saved_queries", { { "id", std::string("1234") } });
     add_raw_entry(doc, "saved_queries", { { "id", std::string(ID_B) }, { "removed", true } });
-    add_raw_entry(doc, "saved_queries", { { "id", std::string(ID_B) }, { "sql", true }, { "removed", std::string("true") } });
+    add_raw_entry(
+        doc, "saved_queries", { { "id", std::string(ID_B) }, { "sql", true }, { "removed", std::string("true") } });
     doc.commit();
     EXPECT_EQ(read_saved_queries(doc),
         (std::vector<SavedQuery> { { *Uuid::parse(ID_A), "Top", "SELECT 1" }, { *Uuid::parse(ID_B), "", "" } }));

@@ -14,7 +14,7 @@ struct EditorCase {
     void (*setup)(Document&);
 };
 
-class EnsureEditorText : public ::testing::TestWithParam<EditorCase> {};
+class EnsureEditorText : public ::testing::TestWithParam<EditorCase> { };
 
 TEST_P(EnsureEditorText, LeavesAMapHoldingAText)
 {
@@ -27,7 +27,8 @@ TEST_P(EnsureEditorText, LeavesAMapHoldingAText)
     vesk_doc::ObjId text = ensure_editor_text(doc);
     auto editor = doc.get(ROOT, "editor").value().value();
     ASSERT_TRUE(vesk_doc::as_object(editor, ObjKind::Map));
-    EXPECT_EQ(doc.get(std::get<vesk_doc::ObjectRef>(editor).id, "sql").value(), vesk_doc::Value(vesk_doc::ObjectRef { text, ObjKind::Text }));
+    EXPECT_EQ(doc.get(std::get<vesk_doc::ObjectRef>(editor).id, "sql").value(),
+        vesk_doc::Value(vesk_doc::ObjectRef { text, ObjKind::Text }));
     EXPECT_EQ(doc.text(text).value(), "");
 
     doc.commit();
@@ -40,9 +41,13 @@ INSTANTIATE_TEST_SUITE_P(DocumentStates, EnsureEditorText,
         EditorCase { "EditorIsAText", [](Document& doc) { (void)doc.put_object(ROOT, "editor", ObjKind::Text); } },
         EditorCase { "EditorIsAString", [](Document& doc) { (void)doc.put(ROOT, "editor", std::string("SELECT 1")); } },
         EditorCase { "SqlIsAString",
-            [](Document& doc) { (void)doc.put(doc.put_object(ROOT, "editor", ObjKind::Map).value(), "sql", std::string("SELECT 1")); } },
+            [](Document& doc) {
+                (void)doc.put(doc.put_object(ROOT, "editor", ObjKind::Map).value(), "sql", std::string("SELECT 1"));
+            } },
         EditorCase { "SqlIsAList",
-            [](Document& doc) { (void)doc.put_object(doc.put_object(ROOT, "editor", ObjKind::Map).value(), "sql", ObjKind::List); } }),
+            [](Document& doc) {
+                (void)doc.put_object(doc.put_object(ROOT, "editor", ObjKind::Map).value(), "sql", ObjKind::List);
+            } }),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(EditorSql, WritesOnlyTheDifference)

@@ -58,8 +58,8 @@ public:
     [[nodiscard]] std::expected<void, Error> insert(ObjId list, std::size_t index, Scalar value);
     [[nodiscard]] std::expected<ObjId, Error> insert_object(ObjId list, std::size_t index, ObjKind kind);
     /// Deletes `deleted` characters at position and inserts `inserted` (UTF-8) there.
-    [[nodiscard]] std::expected<void, Error> splice_text(ObjId text, std::size_t position, std::size_t deleted,
-        std::string_view inserted);
+    [[nodiscard]] std::expected<void, Error> splice_text(
+        ObjId text, std::size_t position, std::size_t deleted, std::string_view inserted);
 
     // Transactions and changes.
 

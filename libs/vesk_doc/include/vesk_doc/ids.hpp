@@ -39,8 +39,7 @@ struct ObjId {
 inline constexpr ObjId ROOT {};
 
 /// Lower-case hexadecimal text of any byte array (actor ids, hashes).
-template<std::size_t N>
-std::string to_hex(std::array<std::uint8_t, N> const& bytes)
+template <std::size_t N> std::string to_hex(std::array<std::uint8_t, N> const& bytes)
 {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text;

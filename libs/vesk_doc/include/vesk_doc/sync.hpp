@@ -44,7 +44,7 @@ std::vector<std::uint8_t> encode_sync_message(SyncMessage const& message);
 std::optional<std::vector<std::uint8_t>> generate_sync_message(Document const& doc, SyncState& state);
 
 /// Applies a message from the peer: merges its changes and remembers its heads and needs.
-[[nodiscard]] std::expected<void, Error> receive_sync_message(Document& doc, SyncState& state,
-    std::span<std::uint8_t const> message);
+[[nodiscard]] std::expected<void, Error> receive_sync_message(
+    Document& doc, SyncState& state, std::span<std::uint8_t const> message);
 
 } // namespace vesk_doc

@@ -25,7 +25,10 @@ struct ObjectRef {
 using Value = std::variant<Scalar, ObjectRef>;
 
 /// The scalar alternative of a value, or null for an object.
-inline Scalar const* as_scalar(Value const& value) { return std::get_if<Scalar>(&value); }
+inline Scalar const* as_scalar(Value const& value)
+{
+    return std::get_if<Scalar>(&value);
+}
 
 /// The object a value names when it is an object of the given kind, or null.
 inline ObjectRef const* as_object(Value const& value, ObjKind kind)
