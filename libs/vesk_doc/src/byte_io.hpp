@@ -23,11 +23,12 @@ public:
 
     void uleb(std::uint64_t value)
     {
-        while (value >= 0x80) {
-            m_out.push_back(static_cast<std::uint8_t>(value | 0x80));
-            value >>= 7;
+        // Most numbers written are small; keep that case short enough to inline.
+        if (value < 0x80) {
+            m_out.push_back(static_cast<std::uint8_t>(value));
+            return;
         }
-        m_out.push_back(static_cast<std::uint8_t>(value));
+        long_uleb(value);
     }
 
     void sleb(std::int64_t value) { uleb(zigzag(value)); }
@@ -52,6 +53,15 @@ public:
     }
 
 private:
+    void long_uleb(std::uint64_t value)
+    {
+        while (value >= 0x80) {
+            m_out.push_back(static_cast<std::uint8_t>(value | 0x80));
+            value >>= 7;
+        }
+        m_out.push_back(static_cast<std::uint8_t>(value));
+    }
+
     std::vector<std::uint8_t>& m_out;
 };
 

@@ -32,23 +32,18 @@ void IntColumnWriter::flush()
     m_run_length = 0;
 }
 
-std::uint64_t IntColumnReader::next()
+void IntColumnReader::start_run()
 {
-    if (m_run_length == 0) {
-        if (m_in.at_end()) {
-            m_overrun = true;
-            return 0;
-        }
-        m_run_length = m_in.uleb();
-        m_run_delta = static_cast<std::uint64_t>(m_in.sleb());
-        if (m_run_length == 0 || !m_in.ok()) {
-            m_overrun = true;
-            return 0;
-        }
+    if (m_in.at_end()) {
+        m_overrun = true;
+        return;
     }
-    --m_run_length;
-    m_previous += m_run_delta;
-    return m_previous;
+    m_run_length = m_in.uleb();
+    m_run_delta = static_cast<std::uint64_t>(m_in.sleb());
+    if (m_run_length == 0 || !m_in.ok()) {
+        m_run_length = 0;
+        m_overrun = true;
+    }
 }
 
 } // namespace vesk_doc

@@ -38,12 +38,23 @@ public:
     {
     }
 
-    std::uint64_t next();
+    std::uint64_t next()
+    {
+        if (m_run_length == 0)
+            start_run();
+        if (m_overrun)
+            return 0;
+        --m_run_length;
+        m_previous += m_run_delta;
+        return m_previous;
+    }
     /// Whether every value was read and nothing was malformed.
     bool ok() const { return m_in.ok() && !m_overrun; }
     bool at_end() const { return m_run_length == 0 && m_in.at_end(); }
 
 private:
+    void start_run();
+
     ByteReader m_in;
     std::uint64_t m_previous = 0;
     std::uint64_t m_run_delta = 0;

@@ -49,17 +49,23 @@ private:
 
     std::uint32_t* find_page(OpId id) const
     {
+        std::uint64_t page_number = id.counter / PAGE_SIZE;
+        if (m_recent.page != 0 && m_recent.page_number == page_number && m_recent.actor == id.actor)
+            return page_data(m_recent.page);
         if (m_slots.empty())
             return nullptr;
-        std::uint64_t page_number = id.counter / PAGE_SIZE;
         for (std::size_t index = slot_of(page_number, id.actor);; index = (index + 1) & (m_slots.size() - 1)) {
             Slot const& slot = m_slots[index];
             if (slot.page == 0)
                 return nullptr;
-            if (slot.page_number == page_number && slot.actor == id.actor)
-                return const_cast<std::uint32_t*>(m_pages[slot.page - 1].data());
+            if (slot.page_number == page_number && slot.actor == id.actor) {
+                m_recent = slot;
+                return page_data(slot.page);
+            }
         }
     }
+
+    std::uint32_t* page_data(std::uint32_t page) const { return const_cast<std::uint32_t*>(m_pages[page - 1].data()); }
 
     std::uint32_t* add_page(OpId id)
     {
@@ -89,6 +95,8 @@ private:
 
     std::vector<Slot> m_slots;
     std::vector<std::array<std::uint32_t, PAGE_SIZE>> m_pages;
+    /// The page used last: neighbouring ids come one after another.
+    mutable Slot m_recent;
 };
 
 } // namespace vesk_doc

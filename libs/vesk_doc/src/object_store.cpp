@@ -151,13 +151,14 @@ ObjectBody const* ObjectStore::find(OpId id) const
 {
     if (id.counter == 0)
         return &m_objects.front();
-    if (m_last_found.first == id)
-        return &m_objects[m_last_found.second];
+    if (m_last_body && m_last_id == id)
+        return m_last_body;
     auto index = m_index.find(id);
     if (!index)
         return nullptr;
-    m_last_found = { id, *index };
-    return &m_objects[*index];
+    m_last_id = id;
+    m_last_body = const_cast<ObjectBody*>(&m_objects[*index]);
+    return m_last_body;
 }
 
 ObjectBody* ObjectStore::find(OpId id)

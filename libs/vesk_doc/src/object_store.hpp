@@ -80,7 +80,8 @@ private:
     /// A deque: creating an object must not move the ones being written.
     std::deque<ObjectBody> m_objects;
     /// The last object found: a run of edits goes to one text or list.
-    mutable std::pair<OpId, std::uint32_t> m_last_found { { 0, 0 }, 0 };
+    mutable OpId m_last_id;
+    mutable ObjectBody* m_last_body = nullptr;
 };
 
 } // namespace vesk_doc

@@ -14,10 +14,11 @@ constexpr std::array<std::uint32_t, 8> INITIAL_STATE
 
 Sha256Digest digest_of(std::array<std::uint32_t, 8> const& state)
 {
-    Sha256Digest digest {};
-    for (std::size_t index = 0; index < 8; ++index)
-        for (std::size_t byte = 0; byte < 4; ++byte)
-            digest[4 * index + byte] = static_cast<std::uint8_t>(state[index] >> (24 - 8 * byte));
+    Sha256Digest digest;
+    for (std::size_t index = 0; index < 8; ++index) {
+        std::uint32_t word = __builtin_bswap32(state[index]);
+        std::memcpy(digest.data() + 4 * index, &word, sizeof word);
+    }
     return digest;
 }
 
@@ -77,9 +78,8 @@ Sha256Digest short_message_digest(std::initializer_list<std::span<std::uint8_t c
     }
     blocks[total] = 0x80;
     std::size_t block_count = total <= 55 ? 1 : 2;
-    std::uint64_t bits = std::uint64_t(total) * 8;
-    for (std::size_t index = 0; index < 8; ++index)
-        blocks[block_count * 64 - 1 - index] = static_cast<std::uint8_t>(bits >> (8 * index));
+    std::uint64_t bits = __builtin_bswap64(std::uint64_t(total) * 8);
+    std::memcpy(blocks + block_count * 64 - 8, &bits, sizeof bits);
     std::array<std::uint32_t, 8> state = INITIAL_STATE;
     sha256_blocks::compress(state.data(), blocks, block_count);
     return digest_of(state);
