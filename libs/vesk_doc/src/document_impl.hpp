@@ -49,21 +49,21 @@ struct Document::Impl {
     /// A decoded, well-formed change with its canonical bytes and hash. The change is consumed.
     [[nodiscard]] std::expected<void, Error> receive(
         Change& change, std::span<std::uint8_t const> bytes, ChangeHash const& hash);
-
-    ActorTable actors;
-    ObjectStore objects;
-    History history;
-    std::uint32_t self = 0;
-    std::uint64_t max_op = 0;
-    std::optional<Transaction> transaction;
-    std::vector<PendingChange> pending;
-
     /// A well-formed change of a bulk load in topological order, whose dependencies are given by
     /// index. Gives the change's index in the history (also when it was there already).
     [[nodiscard]] std::expected<std::uint32_t, Error> receive_in_order(Change& change,
         std::span<std::uint8_t const> bytes, ChangeHash const& hash, std::span<std::uint32_t const> deps);
     /// Applies the waiting changes that became ready.
     [[nodiscard]] std::expected<void, Error> drain_pending();
+
+    ActorTable actors;
+    ObjectStore objects;
+    History history;
+    std::uint32_t self = 0;
+    /// The greatest op counter seen: the Lamport clock local ops continue from.
+    std::uint64_t max_op = 0;
+    std::optional<Transaction> transaction;
+    std::vector<PendingChange> pending;
 
 private:
     /// Whether the change can be applied now; if so, its dependencies' indices are in m_deps.

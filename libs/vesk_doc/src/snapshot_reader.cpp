@@ -18,9 +18,9 @@ Error malformed_snapshot()
     return { ErrorKind::Malformed, "the snapshot is malformed" };
 }
 
-/// Rebuilds the changes of a snapshot one by one. Every rebuilt change goes through the strict
-/// change decoder and the document's usual checks, so a damaged snapshot cannot smuggle in what a
-/// peer could not send.
+/// Rebuilds the changes of a snapshot one by one. Every rebuilt change is held to the rules of
+/// the canonical form and goes through the document's usual checks, so a damaged snapshot cannot
+/// smuggle in what a peer could not send.
 class SnapshotReader {
 public:
     explicit SnapshotReader(std::span<std::uint8_t const> bytes)
@@ -54,7 +54,6 @@ private:
             change.deps.clear();
             change.other_actors.clear();
             change.ops.clear();
-            // Held to the rules of the canonical form, like any change a peer sends.
             if (!read_change(index, change) || !is_well_formed(change))
                 return std::unexpected(malformed_snapshot());
             encode_change_into(change, bytes);
