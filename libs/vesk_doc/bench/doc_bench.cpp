@@ -207,8 +207,13 @@ double median(std::vector<double> samples)
 
 int run(int argc, char** argv)
 {
-    char const* path = std::getenv("VESK_EDITING_TRACE");
-    auto trace = read_editing_trace(path ? path : VESK_EDITING_TRACE);
+    char const* chosen = std::getenv("VESK_EDITING_TRACE");
+    std::string path = chosen ? chosen : VESK_EDITING_TRACE;
+    if (path.empty()) {
+        std::fprintf(stderr, "doc_bench: no editing trace found; name one in VESK_EDITING_TRACE\n");
+        return 1;
+    }
+    auto trace = read_editing_trace(path);
     if (!trace) {
         std::fprintf(stderr, "doc_bench: %s\n", trace.error().c_str());
         return 1;
