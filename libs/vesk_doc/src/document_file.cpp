@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "append_file.hpp"
 #include "file_io.hpp"
 #include "load.hpp"
 #include "records.hpp"
@@ -15,8 +16,7 @@
 namespace vesk_doc {
 
 struct DocumentFile::State {
-    std::filesystem::path path;
-    FileHandle file;
+    AppendFile file;
     ActorId actor;
     /// Changes [0, saved) of the document are in the file.
     std::size_t saved = 0;
@@ -85,7 +85,7 @@ std::expected<OpenedDocument, Error> DocumentFile::open(std::filesystem::path pa
         if (!flushed)
             return std::unexpected(flushed.error());
     }
-    auto state = std::make_unique<State>(State { std::move(path), std::move(*file), doc.actor(), doc.change_count() });
+    auto state = std::make_unique<State>(State { AppendFile(std::move(*file), std::move(path), *intact), doc.actor(), doc.change_count() });
     return OpenedDocument { std::move(doc), DocumentFile(std::move(state)) };
 }
 
@@ -100,19 +100,15 @@ DocumentFile::~DocumentFile() = default;
 
 std::filesystem::path const& DocumentFile::path() const
 {
-    return m_state->path;
+    return m_state->file.path();
 }
 
 std::expected<void, Error> DocumentFile::save(Document const& doc)
 {
-    if (doc.actor() != m_state->actor)
-        return std::unexpected(
-            Error { ErrorKind::InvalidArgument, "the document was not opened from " + m_state->path.string() });
-    if (m_state->saved == doc.change_count())
-        return {};
-    auto written = write_all(m_state->file, m_state->path, change_records(doc, m_state->saved));
-    if (written)
-        written = flush_to_disk(m_state->file, m_state->path);
+    auto mine = opened_with(doc);
+    if (!mine)
+        return mine;
+    auto written = m_state->file.append(change_records(doc, m_state->saved));
     if (!written)
         return written;
     m_state->saved = doc.change_count();
@@ -121,23 +117,32 @@ std::expected<void, Error> DocumentFile::save(Document const& doc)
 
 std::expected<void, Error> DocumentFile::compact(Document const& doc)
 {
-    if (doc.actor() != m_state->actor)
-        return std::unexpected(
-            Error { ErrorKind::InvalidArgument, "the document was not opened from " + m_state->path.string() });
-    auto temp = write_temp_beside(m_state->path, vesk_doc::save(doc));
+    auto mine = opened_with(doc);
+    if (!mine)
+        return mine;
+    std::filesystem::path path = m_state->file.path();
+    auto bytes = vesk_doc::save(doc);
+    auto temp = write_temp_beside(path, bytes);
     if (!temp)
         return std::unexpected(temp.error());
     // Locked before it takes the name, so no other process can slip in.
     auto locked = lock(temp->file, temp->path);
-    if (locked && ::rename(temp->path.c_str(), m_state->path.c_str()) != 0)
-        locked = std::unexpected(io_error("replace", m_state->path));
+    if (locked && ::rename(temp->path.c_str(), path.c_str()) != 0)
+        locked = std::unexpected(io_error("replace", path));
     if (!locked) {
         ::unlink(temp->path.c_str());
         return locked;
     }
-    m_state->file = std::move(temp->file);
+    m_state->file = AppendFile(std::move(temp->file), path, bytes.size());
     m_state->saved = doc.change_count();
-    return flush_folder(m_state->path.parent_path());
+    return flush_folder(path.parent_path());
+}
+
+std::expected<void, Error> DocumentFile::opened_with(Document const& doc) const
+{
+    if (doc.actor() != m_state->actor)
+        return std::unexpected(Error { ErrorKind::InvalidArgument, "the document was not opened from " + path().string() });
+    return {};
 }
 
 } // namespace vesk_doc

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "append_file.hpp"
 #include "file_io.hpp"
 #include "load.hpp"
 #include "records.hpp"
@@ -36,8 +37,7 @@ bool is_log_name(std::string const& name)
 
 struct SharedFolder::State {
     std::filesystem::path folder;
-    std::filesystem::path own_path;
-    FileHandle own_log;
+    AppendFile own_log;
     ActorId actor;
     std::map<std::string, LogCursor> logs;
     /// Hashes of the changes some log in the folder holds.
@@ -58,17 +58,18 @@ std::expected<SharedFolder, Error> SharedFolder::join(std::filesystem::path fold
     auto state = std::make_unique<State>();
     state->folder = std::move(folder);
     state->actor = doc.actor();
-    state->own_path = state->folder / (to_hex(state->actor.bytes) + std::string(LOG_SUFFIX));
-    auto created = create_whole_file(state->own_path, records::file_header());
+    auto own_path = state->folder / (to_hex(state->actor.bytes) + std::string(LOG_SUFFIX));
+    auto header = records::file_header();
+    auto created = create_whole_file(own_path, header);
     if (!created)
         return std::unexpected(created.error());
     if (!*created)
         return std::unexpected(
-            Error { ErrorKind::InUse, state->own_path.string() + " exists: another replica writes as this actor" });
-    auto own = open_file(state->own_path, O_WRONLY | O_APPEND);
+            Error { ErrorKind::InUse, own_path.string() + " exists: another replica writes as this actor" });
+    auto own = open_file(own_path, O_WRONLY | O_APPEND);
     if (!own)
         return std::unexpected(own.error());
-    state->own_log = std::move(*own);
+    state->own_log = AppendFile(std::move(*own), own_path, header.size());
     SharedFolder shared(std::move(state));
     auto received = shared.receive(doc);
     if (!received)
@@ -104,13 +105,9 @@ std::expected<void, Error> SharedFolder::publish(Document const& doc)
         records::append_record(bytes, records::RecordType::Change, doc.encoded_change(index));
         written.push_back(hash);
     }
-    if (!bytes.empty()) {
-        auto appended = write_all(m_state->own_log, m_state->own_path, bytes);
-        if (appended)
-            appended = flush_to_disk(m_state->own_log, m_state->own_path);
-        if (!appended)
-            return appended;
-    }
+    auto appended = m_state->own_log.append(bytes);
+    if (!appended)
+        return appended;
     m_state->in_folder.insert(written.begin(), written.end());
     m_state->considered = doc.change_count();
     return {};
@@ -127,7 +124,7 @@ std::expected<std::size_t, Error> SharedFolder::receive(Document& doc)
     std::expected<std::size_t, Error> result;
     for (auto const& entry : entries) {
         std::string name = entry.path().filename().string();
-        if (!is_log_name(name) || entry.path() == m_state->own_path)
+        if (!is_log_name(name) || entry.path() == m_state->own_log.path())
             continue;
         LogCursor& cursor = m_state->logs[name];
         if (cursor.passed_over)

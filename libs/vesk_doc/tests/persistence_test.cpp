@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "doc_dump.hpp"
 #include "temp_folder.hpp"
@@ -116,6 +119,51 @@ TEST_F(DocumentFileTest, ATornLastRecordLoadsTheChangesBeforeIt)
         ASSERT_TRUE(opened.file.save(opened.document));
     }
     EXPECT_EQ(DocumentFile::open(path).value().document.get(ROOT, "again").value(), Value(Scalar(true)));
+}
+
+/// Lets this process write files no longer than `limit` bytes while it lives (a full disk, as
+/// far as the writer can tell).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered { limit, m_before.rlim_max };
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_old_handler);
+    }
+
+private:
+    rlimit m_before {};
+    void (*m_old_handler)(int) = nullptr;
+};
+
+TEST_F(DocumentFileTest, AFailedSaveLeavesNoHalfRecordBehind)
+{
+    {
+        auto opened = DocumentFile::open(path).value();
+        ASSERT_TRUE(opened.document.merge(sample_document()));
+        ASSERT_TRUE(opened.file.save(opened.document));
+        ObjId text = opened.document.put_object(ROOT, "big", ObjKind::Text).value();
+        ASSERT_TRUE(opened.document.splice_text(text, 0, 0, std::string(4000, 'x')));
+        opened.document.commit();
+        {
+            FileSizeLimit full(std::filesystem::file_size(path) + 1000);
+            auto failed = opened.file.save(opened.document);
+            ASSERT_FALSE(failed);
+            EXPECT_EQ(failed.error().kind, ErrorKind::Io);
+        }
+        // The disk has room again: the same changes go out whole.
+        ASSERT_TRUE(opened.file.save(opened.document));
+    }
+    auto reopened = DocumentFile::open(path);
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    EXPECT_EQ(reopened->document.length(std::get<ObjectRef>(reopened->document.get(ROOT, "big").value().value()).id).value(), 4000u);
 }
 
 struct ForeignFile {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <memory>
 
 #include "vesk_doc/document.hpp"
 #include "vesk_doc/error.hpp"
@@ -37,6 +38,8 @@ public:
 private:
     struct State;
     explicit DocumentFile(std::unique_ptr<State> state);
+    /// Whether the document is the one this file was opened with.
+    [[nodiscard]] std::expected<void, Error> opened_with(Document const& doc) const;
     std::unique_ptr<State> m_state;
 };
 
