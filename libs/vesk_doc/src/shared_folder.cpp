@@ -1,6 +1,7 @@
 #include "vesk_doc/shared_folder.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -144,9 +145,14 @@ std::expected<std::size_t, Error> SharedFolder::receive(Document& doc)
 std::expected<void, Error> SharedFolder::State::read_log(Document& doc, std::string const& name, LogCursor& cursor)
 {
     std::filesystem::path path = folder / name;
-    auto file = open_file(path, O_RDONLY);
+    // Another replica's files are not to be trusted with a link or a pipe that would make this
+    // replica read someone else's file or wait forever.
+    auto file = open_file(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (!file)
         return std::unexpected(file.error());
+    struct stat status {};
+    if (::fstat(file->fd(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::unexpected(Error { ErrorKind::NotADocument, path.string() + " is not a document log" });
     auto bytes = read_from(*file, path, cursor.offset);
     if (!bytes)
         return std::unexpected(bytes.error());

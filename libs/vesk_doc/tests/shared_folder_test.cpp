@@ -1,6 +1,7 @@
 #include "vesk_doc/shared_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "doc_dump.hpp"
 #include "temp_folder.hpp"
@@ -79,6 +80,12 @@ TEST(SharedFolder, AForeignLogIsReportedOnceAndPassedOver)
     auto first = shared.receive(doc);
     ASSERT_FALSE(first);
     EXPECT_EQ(first.error().kind, ErrorKind::NotADocument);
+    EXPECT_TRUE(shared.receive(doc));
+
+    // A pipe named like a log would block a reader for good; a link could point anywhere.
+    ASSERT_EQ(::mkfifo((folder / (std::string(32, 'b') + ".log")).c_str(), 0600), 0);
+    std::filesystem::create_symlink("/etc/hostname", folder / (std::string(32, 'c') + ".log"));
+    EXPECT_FALSE(shared.receive(doc));
     EXPECT_TRUE(shared.receive(doc));
 }
 
