@@ -85,16 +85,9 @@ std::optional<std::uint32_t> History::find(ChangeHash const& hash) const
     }
 }
 
-std::optional<std::uint32_t> History::by_seq(std::uint32_t actor, std::uint64_t seq) const
-{
-    if (actor >= m_actors.size() || seq == 0 || seq > m_actors[actor].changes.size())
-        return std::nullopt;
-    return m_actors[actor].changes[seq - 1];
-}
-
 std::uint64_t History::last_seq(std::uint32_t actor) const
 {
-    return actor < m_actors.size() ? m_actors[actor].changes.size() : 0;
+    return actor < m_actors.size() ? m_actors[actor].last_seq : 0;
 }
 
 std::uint64_t History::max_op(std::uint32_t actor) const
@@ -128,7 +121,7 @@ void History::add(NewChange const& change)
 
     if (change.actor >= m_actors.size())
         m_actors.resize(change.actor + 1);
-    m_actors[change.actor].changes.push_back(index);
+    m_actors[change.actor].last_seq = change.seq;
     m_actors[change.actor].max_op = std::max(m_actors[change.actor].max_op, change.max_op);
 
     auto const& deps = change.deps;

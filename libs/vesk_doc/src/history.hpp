@@ -47,8 +47,6 @@ public:
 
     /// The change with this hash, among the indexed ones (all but those added while deferred).
     std::optional<std::uint32_t> find(ChangeHash const& hash) const;
-    /// The change of an actor with a sequence number, if applied.
-    std::optional<std::uint32_t> by_seq(std::uint32_t actor, std::uint64_t seq) const;
     std::uint64_t last_seq(std::uint32_t actor) const;
     /// The greatest op counter the actor has used (0 before its first change).
     std::uint64_t max_op(std::uint32_t actor) const;
@@ -80,7 +78,7 @@ public:
 
 private:
     struct ActorLog {
-        std::vector<std::uint32_t> changes;
+        std::uint64_t last_seq = 0;
         std::uint64_t max_op = 0;
     };
 
