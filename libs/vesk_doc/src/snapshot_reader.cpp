@@ -50,6 +50,11 @@ private:
     {
         Change change;
         std::vector<std::uint8_t> bytes;
+        // Real snapshots hold about a change per byte; a hostile count gets no more room than that.
+        std::size_t expected = static_cast<std::size_t>(std::min<std::uint64_t>(m_change_count, 2 * m_in.position()));
+        m_hashes.reserve(expected);
+        m_history_index.reserve(expected);
+        m_referenced.reserve(expected);
         for (std::size_t index = 0; index < m_change_count; ++index) {
             change.deps.clear();
             change.other_actors.clear();
