@@ -67,10 +67,46 @@ std::vector<OpId> current_values(MapObject const& map, std::string_view key)
     return pred;
 }
 
+bool is_valid_value(NewValue const& value)
+{
+    auto const* scalar = std::get_if<Scalar>(&value);
+    return !scalar || is_valid_scalar(*scalar);
+}
+
 /// The op id after which an insert at visible index goes.
 OpId insert_after(Sequence const& sequence, std::size_t index)
 {
     return index == 0 ? OpId {} : sequence.visible_at(index - 1).id();
+}
+
+/// Writes a scalar or a new object under a key of a map; gives the write's op id.
+std::expected<OpId, Error> put_value(Document::Impl& impl, ObjId map, std::string_view key, NewValue value)
+{
+    if (!utf8::count_scalars(key) || !is_valid_value(value))
+        return std::unexpected(invalid_text());
+    auto found = body_of<MapObject>(impl, map, "a map");
+    if (!found)
+        return std::unexpected(found.error());
+    auto const& [object, body] = *found;
+    OpId id = impl.begin_op(1);
+    impl.write(Put { object, std::string(key), current_values(*body, key), std::move(value) }, id);
+    return id;
+}
+
+/// Inserts a scalar or a new object into a list; gives the insert's op id.
+std::expected<OpId, Error> insert_value(Document::Impl& impl, ObjId list, std::size_t index, NewValue value)
+{
+    if (!is_valid_value(value))
+        return std::unexpected(invalid_text());
+    auto found = body_of<ListObject>(impl, list, "a list");
+    if (!found)
+        return std::unexpected(found.error());
+    auto const& [object, body] = *found;
+    if (index > body->sequence.visible_length())
+        return std::unexpected(out_of_range());
+    OpId id = impl.begin_op(1);
+    impl.write(Insert { object, insert_after(body->sequence, index), std::move(value) }, id);
+    return id;
 }
 
 } // namespace
@@ -159,55 +195,34 @@ std::expected<std::vector<std::string>, Error> Document::keys(ObjId map) const
 
 std::expected<void, Error> Document::put(ObjId map, std::string_view key, Scalar value)
 {
-    if (!utf8::count_scalars(key) || !is_valid_scalar(value))
-        return std::unexpected(invalid_text());
-    auto found = body_of<MapObject>(*m_impl, map, "a map");
-    if (!found)
-        return std::unexpected(found.error());
-    auto const& [object, body] = *found;
-    m_impl->write(Put { object, std::string(key), current_values(*body, key), std::move(value) }, m_impl->begin_op(1));
+    auto written = put_value(*m_impl, map, key, std::move(value));
+    if (!written)
+        return std::unexpected(written.error());
     return {};
 }
 
 std::expected<ObjId, Error> Document::put_object(ObjId map, std::string_view key, ObjKind kind)
 {
-    if (!utf8::count_scalars(key))
-        return std::unexpected(invalid_text());
-    auto found = body_of<MapObject>(*m_impl, map, "a map");
-    if (!found)
-        return std::unexpected(found.error());
-    auto const& [object, body] = *found;
-    OpId id = m_impl->begin_op(1);
-    m_impl->write(Put { object, std::string(key), current_values(*body, key), kind }, id);
-    return m_impl->public_id(id);
+    auto written = put_value(*m_impl, map, key, kind);
+    if (!written)
+        return std::unexpected(written.error());
+    return m_impl->public_id(*written);
 }
 
 std::expected<void, Error> Document::insert(ObjId list, std::size_t index, Scalar value)
 {
-    if (!is_valid_scalar(value))
-        return std::unexpected(invalid_text());
-    auto found = body_of<ListObject>(*m_impl, list, "a list");
-    if (!found)
-        return std::unexpected(found.error());
-    auto const& [object, body] = *found;
-    if (index > body->sequence.visible_length())
-        return std::unexpected(out_of_range());
-    Insert insert { object, insert_after(body->sequence, index), std::move(value) };
-    m_impl->write(std::move(insert), m_impl->begin_op(1));
+    auto written = insert_value(*m_impl, list, index, std::move(value));
+    if (!written)
+        return std::unexpected(written.error());
     return {};
 }
 
 std::expected<ObjId, Error> Document::insert_object(ObjId list, std::size_t index, ObjKind kind)
 {
-    auto found = body_of<ListObject>(*m_impl, list, "a list");
-    if (!found)
-        return std::unexpected(found.error());
-    auto const& [object, body] = *found;
-    if (index > body->sequence.visible_length())
-        return std::unexpected(out_of_range());
-    OpId id = m_impl->begin_op(1);
-    m_impl->write(Insert { object, insert_after(body->sequence, index), kind }, id);
-    return m_impl->public_id(id);
+    auto written = insert_value(*m_impl, list, index, kind);
+    if (!written)
+        return std::unexpected(written.error());
+    return m_impl->public_id(*written);
 }
 
 std::expected<void, Error> Document::splice_text(
