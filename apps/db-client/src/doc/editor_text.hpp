@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "vesk_doc/document.hpp"
+
+namespace db_client {
+
+/// The text object at ROOT."editor"."sql", creating the map and the text where something else
+/// (or nothing) is found. Creation cannot fail on a live document; if it did, the program stops.
+vesk_doc::ObjId ensure_editor_text(vesk_doc::Document& doc);
+
+/// The shared SQL text, or "" when the editor map or its text is missing or of another kind.
+/// Never writes.
+std::string read_editor_sql(vesk_doc::Document const& doc);
+
+/// Makes the shared SQL text equal to sql by splicing only the part that differs, so that what
+/// collaborators type elsewhere in the text survives.
+void write_editor_sql(vesk_doc::Document& doc, std::string_view sql);
+
+} // namespace db_client

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <memory>
+
+#include "vesk_doc/document.hpp"
+#include "vesk_doc/error.hpp"
+
+namespace vesk_doc {
+
+/// A folder that replicas share (a network drive, a synchronised folder): each replica appends
+/// its changes to a log of its own, named after its actor, and reads everyone else's. Nobody
+/// writes another replica's file, so the folder never holds conflicting writes.
+///
+/// One thread owns a SharedFolder, like the document it serves.
+class SharedFolder {
+public:
+    /// Joins the folder (creating it when missing): creates this replica's log, named after the
+    /// document's actor, and merges every change logged there into the document.
+    [[nodiscard]] static std::expected<SharedFolder, Error> join(std::filesystem::path folder, Document& doc);
+
+    SharedFolder(SharedFolder&&) noexcept;
+    SharedFolder& operator=(SharedFolder&&) noexcept;
+    ~SharedFolder();
+
+    /// Appends to this replica's log the committed changes of the document that the folder
+    /// lacks, and flushes them to disk.
+    [[nodiscard]] std::expected<void, Error> publish(Document const& doc);
+    /// Merges what the other replicas appended since the last call; gives the number of changes
+    /// the document applied. A log that is not a document log, or is damaged, is reported once
+    /// and then passed over.
+    [[nodiscard]] std::expected<std::size_t, Error> receive(Document& doc);
+
+    std::filesystem::path const& folder() const;
+
+private:
+    struct State;
+    explicit SharedFolder(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace vesk_doc
