@@ -40,6 +40,18 @@ void Context::set_clipboard_text(std::string const& text)
         m_host.m_platform.write_clipboard(text);
 }
 
+std::string Context::primary_selection_text() const
+{
+    auto const& read = m_host.m_platform.read_primary_selection;
+    return read ? read() : std::string();
+}
+
+void Context::set_primary_selection(std::string const& text)
+{
+    if (m_host.m_platform.write_primary_selection)
+        m_host.m_platform.write_primary_selection(text);
+}
+
 // ---- Host
 
 namespace {

@@ -114,3 +114,49 @@ TEST_F(Routing, InvocationsByIdAndThoseRaisedByWidgetsReachTheRoot)
 
 } // namespace
 } // namespace vesk_ui
+
+namespace vesk_ui {
+namespace {
+
+/// Keeps every key press, pointer press and composing text that reaches it.
+class Recorder : public Widget {
+public:
+    std::string_view type_name() const override { return "Recorder"; }
+    bool accepts_text_input() const override { return true; }
+    std::vector<Event> events;
+
+protected:
+    bool on_pointer_press(Context&, PointerPress const& e) override { return keep(e); }
+    bool on_key_press(Context&, KeyPress const& e) override { return keep(e); }
+    bool on_preedit(Context&, Preedit const& e) override { return keep(e); }
+
+private:
+    bool keep(Event const& event)
+    {
+        events.push_back(event);
+        return true;
+    }
+};
+
+TEST(HarnessInput, ShortcutsDoubleClicksAndComposingCursorsArriveAsFromThePlatform)
+{
+    testing::Harness harness(std::make_unique<Recorder>(), { 200, 100 });
+    auto& recorder = harness.root_as<Recorder>();
+    harness.key('z', { .shift = true, .control = true });
+    harness.double_click({ 10, 20 });
+    harness.preedit("你好", 3);
+    ASSERT_EQ(recorder.events.size(), 4u);
+    auto const& key = std::get<KeyPress>(recorder.events[0]);
+    EXPECT_EQ(key.key, Key::Character);
+    EXPECT_EQ(key.character, U'z');
+    EXPECT_EQ(key.text, ""); // a shortcut types nothing
+    EXPECT_EQ(key.modifiers, (Modifiers { .shift = true, .control = true }));
+    EXPECT_EQ(std::get<PointerPress>(recorder.events[1]).click_count, 1);
+    EXPECT_EQ(std::get<PointerPress>(recorder.events[2]).click_count, 2);
+    auto const& preedit = std::get<Preedit>(recorder.events[3]);
+    EXPECT_EQ(preedit.text, "你好");
+    EXPECT_EQ(preedit.cursor, 3u); // bytes, though the platform counts UTF-16 units
+}
+
+} // namespace
+} // namespace vesk_ui

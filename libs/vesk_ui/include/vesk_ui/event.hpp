@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,7 +97,8 @@ struct TextCommit {
 /// Text an input method is still composing; empty when composition ended without a commit.
 struct Preedit {
     std::string text;
-    int cursor = 0;
+    /// Where the input method's cursor stands in `text`, as a byte offset.
+    std::size_t cursor = 0;
 };
 
 struct FocusIn { };

@@ -17,6 +17,10 @@ namespace vesk_ui {
 struct PlatformHooks {
     std::function<std::string()> read_clipboard;
     std::function<void(std::string const&)> write_clipboard;
+    /// The primary selection (X11: the last selected text, pasted with the middle button);
+    /// unset where the platform has none.
+    std::function<std::string()> read_primary_selection;
+    std::function<void(std::string const&)> write_primary_selection;
 };
 
 /// A window's root widget and everything the toolkit does with it, whatever shows the frames.

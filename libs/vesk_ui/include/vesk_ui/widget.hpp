@@ -65,6 +65,9 @@ public:
 
     std::string clipboard_text() const;
     void set_clipboard_text(std::string const& text);
+    /// The primary selection where the platform has one (X11); "" and a no-op elsewhere.
+    std::string primary_selection_text() const;
+    void set_primary_selection(std::string const& text);
 
 private:
     Host& m_host;

@@ -25,10 +25,19 @@ void ensure_application()
 
 PlatformHooks platform_hooks()
 {
-    return {
+    PlatformHooks hooks {
         [] { return to_utf8(QGuiApplication::clipboard()->text()); },
         [](std::string const& text) { QGuiApplication::clipboard()->setText(to_qstring(text)); },
+        {},
+        {},
     };
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        hooks.read_primary_selection = [] { return to_utf8(QGuiApplication::clipboard()->text(QClipboard::Selection)); };
+        hooks.write_primary_selection = [](std::string const& text) {
+            QGuiApplication::clipboard()->setText(to_qstring(text), QClipboard::Selection);
+        };
+    }
+    return hooks;
 }
 
 std::expected<void, std::string> save_png(QImage const& image, std::string const& path)

@@ -1,6 +1,7 @@
 #include "qt_input.hpp"
 
 #include <QInputMethodEvent>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -101,12 +102,14 @@ std::vector<Event> translate_input_method(QInputMethodEvent const& event)
     std::vector<Event> events;
     if (!event.commitString().isEmpty())
         events.push_back(TextCommit { to_utf8(event.commitString()) });
-    int cursor = 0;
+    // Qt counts the cursor in UTF-16 units; the toolkit's offsets are UTF-8 bytes.
+    QString const preedit = event.preeditString();
+    std::size_t cursor = std::size_t(preedit.toUtf8().size());
     for (auto const& attribute : event.attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor)
-            cursor = attribute.start;
+            cursor = std::size_t(preedit.left(std::clamp(attribute.start, 0, int(preedit.size()))).toUtf8().size());
     }
-    events.push_back(Preedit { to_utf8(event.preeditString()), cursor });
+    events.push_back(Preedit { to_utf8(preedit), cursor });
     return events;
 }
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <cctype>
 #include <cstdlib>
 
 #include "../backend_qt/platform.hpp"
@@ -202,6 +203,15 @@ void Harness::click(Point position, PointerButton button, Modifiers modifiers)
     release(position, button, modifiers);
 }
 
+void Harness::double_click(Point position, Modifiers modifiers)
+{
+    click(position, PointerButton::Left, modifiers);
+    QPointF const at(position.x, position.y);
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, to_qt(modifiers));
+    m_state->send(event);
+    release(position, PointerButton::Left, modifiers);
+}
+
 void Harness::wheel(Point position, double notches_x, double notches_y, Modifiers modifiers)
 {
     QPointF const at(position.x, position.y);
@@ -216,6 +226,22 @@ void Harness::key(Key key, Modifiers modifiers)
     QKeyEvent press(QEvent::KeyPress, to_qt_key(key), to_qt(modifiers), text);
     m_state->send(press);
     QKeyEvent release(QEvent::KeyRelease, to_qt_key(key), to_qt(modifiers), text);
+    m_state->send(release);
+}
+
+void Harness::key(char character, Modifiers modifiers)
+{
+    bool const letter = std::isalpha(static_cast<unsigned char>(character)) != 0;
+    int const code = letter ? Qt::Key_A + (std::toupper(static_cast<unsigned char>(character)) - 'A') : character;
+    // With Control a letter types its control character, as X11 reports it.
+    QString text = QString(QChar(character));
+    if (modifiers.control && letter)
+        text = QString(QChar(std::toupper(static_cast<unsigned char>(character)) - 'A' + 1));
+    else if (modifiers.shift && letter)
+        text = text.toUpper();
+    QKeyEvent press(QEvent::KeyPress, code, to_qt(modifiers), text);
+    m_state->send(press);
+    QKeyEvent release(QEvent::KeyRelease, code, to_qt(modifiers), text);
     m_state->send(release);
 }
 
@@ -237,9 +263,15 @@ void Harness::commit_text(std::string const& text)
     m_state->send(event);
 }
 
-void Harness::preedit(std::string const& text)
+void Harness::preedit(std::string const& text, std::optional<std::size_t> cursor)
 {
-    QInputMethodEvent event(backend::to_qstring(text), {});
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (cursor) {
+        // Input methods count in UTF-16 units.
+        int const units = int(backend::to_qstring(std::string_view(text).substr(0, *cursor)).size());
+        attributes.append({ QInputMethodEvent::Cursor, units, 1, {} });
+    }
+    QInputMethodEvent event(backend::to_qstring(text), attributes);
     m_state->send(event);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,14 +46,19 @@ public:
     void press(Point position, PointerButton button = PointerButton::Left, Modifiers modifiers = {});
     void release(Point position, PointerButton button = PointerButton::Left, Modifiers modifiers = {});
     void click(Point position, PointerButton button = PointerButton::Left, Modifiers modifiers = {});
+    /// A click and a second press and release as the platform reports a double-click.
+    void double_click(Point position, Modifiers modifiers = {});
     void wheel(Point position, double notches_x, double notches_y, Modifiers modifiers = {});
     void key(Key key, Modifiers modifiers = {});
+    /// A letter or symbol key with modifiers, as a shortcut (Control+Z) arrives: the key's
+    /// code, and the control character or the character it types.
+    void key(char character, Modifiers modifiers);
     /// Types each character as a key press and release.
     void type(std::string_view text);
     /// Commits text as an input method would.
     void commit_text(std::string const& text);
-    /// Sends an input method's composing text.
-    void preedit(std::string const& text);
+    /// Sends an input method's composing text, with its cursor at byte `cursor` (its end when unset).
+    void preedit(std::string const& text, std::optional<std::size_t> cursor = std::nullopt);
 
     bool invoke(std::string_view control_id, ActionValue const& value = {});
     /// The tree the toolkit exposes.
