@@ -1,9 +1,11 @@
-// The primary selection on a real X server (run under Xvfb).
+// The primary selection on a real X server (run under Xvfb): selected text is offered to other
+// programs and the middle button pastes it.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "vesk_ui/code_editor.hpp"
 #include "vesk_ui/testing/harness.hpp"
 
 namespace vesk_ui {
@@ -25,6 +27,23 @@ TEST(PrimarySelection, WidgetsReachTheServersSelection)
     QGuiApplication::clipboard()->setText("from elsewhere", QClipboard::Selection);
     EXPECT_EQ(context.primary_selection_text(), "from elsewhere");
     EXPECT_EQ(context.clipboard_text(), ""); // the clipboard is another thing
+}
+
+TEST(PrimarySelection, TheEditorOffersWhatIsSelectedAndPastesWithTheMiddleButton)
+{
+    auto made = std::make_unique<CodeEditor>("sql-editor", widget::code_editor::Language::Sql, "SELECT name FROM t");
+    CodeEditor& editor = *made;
+    testing::Harness harness(std::move(made), { 400, 200 });
+    double const cell = harness.text().monospace_advance(CodeEditor::DEFAULT_FONT_SIZE);
+    double const row = CodeEditor::PADDING_Y + 5;
+    harness.double_click({ CodeEditor::PADDING_X + 8.5 * cell, row });
+    EXPECT_EQ(primary_selection(), "name");
+    harness.key(Key::Right, { .shift = true, .control = true });
+    EXPECT_EQ(primary_selection(), "name FROM");
+
+    QGuiApplication::clipboard()->setText("price, ", QClipboard::Selection);
+    harness.press({ CodeEditor::PADDING_X + 7.2 * cell, row }, PointerButton::Middle);
+    EXPECT_EQ(editor.text(), "SELECT price, name FROM t");
 }
 
 } // namespace
