@@ -1,5 +1,5 @@
 // The primary selection on a real X server (run under Xvfb): selected text is offered to other
-// programs and the middle button pastes it.
+// programs, the middle button pastes it, and a masked input offers nothing.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -7,6 +7,7 @@
 
 #include "vesk_ui/code_editor.hpp"
 #include "vesk_ui/testing/harness.hpp"
+#include "vesk_ui/text_input.hpp"
 
 namespace vesk_ui {
 namespace {
@@ -44,6 +45,23 @@ TEST(PrimarySelection, TheEditorOffersWhatIsSelectedAndPastesWithTheMiddleButton
     QGuiApplication::clipboard()->setText("price, ", QClipboard::Selection);
     harness.press({ CodeEditor::PADDING_X + 7.2 * cell, row }, PointerButton::Middle);
     EXPECT_EQ(editor.text(), "SELECT price, name FROM t");
+}
+
+TEST(PrimarySelection, AMaskedInputOffersNothing)
+{
+    auto made = std::make_unique<TextInput>("db_connection_password", "s3cret");
+    TextInput& input = *made;
+    input.set_masked(true);
+    testing::Harness harness(std::move(made), { 300, 40 });
+    QGuiApplication::clipboard()->setText("before", QClipboard::Selection);
+    harness.double_click({ 30, 20 });
+    EXPECT_EQ(input.selection(), (editing::Selection { 0, 6 }));
+    harness.key('a', { .control = true });
+    harness.key(Key::Home, { .shift = true });
+    EXPECT_EQ(primary_selection(), "before");
+    input.set_masked(false);
+    harness.key('a', { .control = true });
+    EXPECT_EQ(primary_selection(), "s3cret"); // the same steps do offer a plain text
 }
 
 } // namespace
