@@ -1,7 +1,6 @@
 #include "vesk_ui/code_editor.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -13,9 +12,8 @@ namespace vesk_ui::widget::code_editor {
 using namespace editing;
 
 CodeEditor::CodeEditor(std::string id, Language language, std::string text)
-    : m_id(std::move(id))
+    : TextWidget(std::move(id), clean_text(text, false))
     , m_language(language)
-    , m_session(clean_text(text, false))
 {
     m_session.set_listener([this](AppliedEdit const& edit, EditOrigin origin) { on_edit(edit, origin); });
     m_highlight.reset(m_session.buffer().line_count());
@@ -48,25 +46,11 @@ void CodeEditor::set_selection(Selection selection)
     scroll_caret_into_view();
 }
 
-void CodeEditor::set_focused(bool focused)
-{
-    if (focused == m_focused)
-        return;
-    m_focused = focused;
-    if (!focused) {
-        m_session.close_run();
-        m_preedit.clear();
-        m_drag.reset();
-    }
-}
-
 void CodeEditor::set_rect(Rect rect)
 {
     Widget::set_rect(rect);
     rewrap();
 }
-
-double CodeEditor::content_height() const { return m_content_height; }
 
 std::optional<double> CodeEditor::measured_line_height() const
 {
@@ -80,6 +64,12 @@ std::span<HighlightSpan const> CodeEditor::highlight_spans(std::size_t line)
     if (m_language != Language::Sql || line >= m_session.buffer().line_count())
         return {};
     return m_highlight.spans(m_session.buffer(), line);
+}
+
+bool CodeEditor::handle_event(Context& context, Event const& event)
+{
+    ensure_layout(context.text());
+    return Widget::handle_event(context, event);
 }
 
 // ---- Layout
@@ -151,7 +141,13 @@ void CodeEditor::scroll_caret_into_view()
         scroll_to(top + m_line_height - viewport_height());
 }
 
-std::size_t CodeEditor::offset_at(Point position) const
+std::size_t CodeEditor::offset_at(Context& context, Point position)
+{
+    ensure_layout(context.text());
+    return offset_under(position);
+}
+
+std::size_t CodeEditor::offset_under(Point position) const
 {
     if (!m_layout.is_ready())
         return m_session.selection().head;
@@ -177,106 +173,22 @@ Rect CodeEditor::caret_rect() const
     return { x, top, x + CARET_WIDTH, top + m_line_height };
 }
 
-std::size_t CodeEditor::vertical_target(Motion motion, std::size_t head)
-{
-    CaretPlace const place = m_layout.place_of(m_session.buffer(), head);
-    if (!m_preferred_x)
-        m_preferred_x = place.x;
-    long const page = std::max(1L, long(viewport_height() / m_line_height) - 1);
-    long step = 1;
-    switch (motion) {
-    case Motion::Up: step = -1; break;
-    case Motion::PageUp: step = -page; break;
-    case Motion::PageDown: step = page; break;
-    default: break;
-    }
-    long const row = long(place.row) + step;
-    if (row < 0)
-        return 0;
-    if (row >= long(m_layout.row_count()))
-        return m_session.text().size();
-    if (motion == Motion::PageUp || motion == Motion::PageDown)
-        scroll_to(m_scroll + double(step) * m_line_height);
-    return m_layout.offset_in_row(m_session.buffer(), std::size_t(row), *m_preferred_x);
-}
-
-// ---- What the toolkit asks
-
-CursorShape CodeEditor::cursor_shape(Point position) const
-{
-    return rect().contains(position) ? CursorShape::Text : CursorShape::Default;
-}
-
-std::optional<Rect> CodeEditor::ime_cursor_rect() const
-{
-    if (!m_focused)
-        return std::nullopt;
-    return caret_rect();
-}
-
-std::optional<AccessNode> CodeEditor::accessibility() const
-{
-    AccessNode node;
-    node.id = m_id;
-    node.role = AccessRole::TextInput;
-    node.label = m_label;
-    node.value = m_session.text();
-    node.rect = rect();
-    node.states.focusable = true;
-    node.states.focused = m_focused;
-    return node;
-}
-
-bool CodeEditor::perform_action(Context& context, ActionValue const& value)
-{
-    switch (value.kind) {
-    case ActionKind::SetText:
-        set_text(value.text);
-        return true;
-    case ActionKind::Activate:
-    case ActionKind::Click:
-        take_focus(context);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CodeEditor::perform_semantic_action(Context& context, std::string_view control_id, ActionValue const& value)
-{
-    return control_id == m_id && perform_action(context, value);
-}
+// ---- Saved state
 
 // The state is "anchor head scroll": byte offsets and pixels, checked again when restored.
 std::string CodeEditor::get_state() const
 {
-    Selection const selection = m_session.selection();
-    return std::to_string(selection.anchor) + " " + std::to_string(selection.head) + " "
-        + std::to_string(std::lround(m_scroll));
+    std::size_t const values[] { selection().anchor, selection().head, std::size_t(std::lround(m_scroll)) };
+    return write_state(values);
 }
 
 void CodeEditor::set_state(std::string_view state)
 {
     std::size_t values[3] = {};
-    char const* at = state.data();
-    char const* const end = state.data() + state.size();
-    for (std::size_t& value : values) {
-        while (at < end && *at == ' ')
-            ++at;
-        auto const [next, error] = std::from_chars(at, end, value);
-        if (error != std::errc())
-            return;
-        at = next;
-    }
-    std::size_t const size = m_session.text().size();
-    m_session.select({ std::min(values[0], size), std::min(values[1], size) });
+    if (!read_state(state, values))
+        return;
+    m_session.select({ values[0], values[1] }); // clamped to the text and its characters
     scroll_to(double(values[2]));
-}
-
-std::optional<TextReview> CodeEditor::text_review() const
-{
-    Selection const selection = m_session.selection();
-    return TextReview { m_session.text(), selection.start(), selection.end() };
 }
 
 } // namespace vesk_ui::widget::code_editor

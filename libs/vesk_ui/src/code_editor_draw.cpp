@@ -84,7 +84,7 @@ public:
         m_context.scene.push_clip(editor.rect());
         for (std::size_t row = first; row < last; ++row)
             paint_row(row);
-        if (editor.m_focused)
+        if (editor.is_focused())
             m_context.scene.fill_rect(editor.caret_rect(), m_context.theme.colors.text);
         m_context.scene.pop_layer();
     }
@@ -152,7 +152,7 @@ private:
         double right = m_origin.x + m_editor.m_layout.x_in_row(row, to - line_start);
         if (takes_break)
             right += m_context.text.monospace_advance(m_size) / 2;
-        Color const fill = m_editor.m_focused ? m_context.theme.colors.selected
+        Color const fill = m_editor.is_focused() ? m_context.theme.colors.selected
                                               : paint::mix(m_context.theme.colors.selected, m_context.theme.colors.surface, 0.5);
         m_context.scene.fill_rect({ left, top, right, top + m_editor.m_line_height }, fill);
     }

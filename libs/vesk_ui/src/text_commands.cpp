@@ -137,16 +137,6 @@ void erase(EditSession& session, command::Delete const& erase, CommandSurface co
         erase.backward ? EditKind::DeleteBackward : EditKind::DeleteForward, Selection::caret(start));
 }
 
-void paste(EditSession& session, Context& context, CommandSurface const& surface)
-{
-    std::string const text = clean_text(context.clipboard_text(), !surface.move_vertically);
-    if (text.empty())
-        return;
-    session.close_run();
-    session.replace_selection(text, EditKind::Other);
-    session.close_run();
-}
-
 // Nothing is copied out of a masked text.
 bool copy_selection(EditSession const& session, Context& context, CommandSurface const& surface)
 {
@@ -203,7 +193,7 @@ struct Runner {
     }
     bool operator()(command::Paste)
     {
-        paste(session, context, surface);
+        paste_text(session, context.clipboard_text(), surface);
         return true;
     }
     bool operator()(command::NewLine) { return multiline() && run(new_line); }
@@ -221,6 +211,16 @@ bool run_command(EditSession& session, EditCommand const& command, Context& cont
     if (handled && after != before && !after.is_empty() && !surface.conceals_text)
         context.set_primary_selection(std::string(session.selected_text()));
     return handled;
+}
+
+void paste_text(EditSession& session, std::string_view text, CommandSurface const& surface)
+{
+    std::string const clean = clean_text(text, !surface.move_vertically);
+    if (clean.empty())
+        return;
+    session.close_run();
+    session.replace_selection(clean, EditKind::Other);
+    session.close_run();
 }
 
 void type_text(EditSession& session, std::string_view text, CommandSurface const& surface)

@@ -26,6 +26,9 @@ struct CommandSurface {
 bool run_command(editing::EditSession& session, editing::EditCommand const& command, Context& context,
     CommandSurface const& surface);
 
+/// Puts pasted `text` over the selection as a step of its own.
+void paste_text(editing::EditSession& session, std::string_view text, CommandSurface const& surface);
+
 /// Types `text` over the selection; a single-line widget gets its line breaks as spaces.
 void type_text(editing::EditSession& session, std::string_view text, CommandSurface const& surface);
 

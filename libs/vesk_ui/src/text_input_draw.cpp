@@ -40,7 +40,7 @@ public:
             double const underline = m_top + m_context.text.line_metrics(FONT_SIZE).height;
             m_context.scene.line({ caret, underline }, { caret + width, underline }, 1, ink);
         }
-        if (m_input.m_focused)
+        if (m_input.is_focused())
             m_context.scene.fill_rect(m_input.caret_rect(), ink);
         m_context.scene.pop_layer();
     }
@@ -53,11 +53,11 @@ private:
         double const radius = std::min(theme.metrics.control_radius, box.height() / 2);
         m_context.scene.fill_rounded_rect(box, radius, theme.colors.surface);
         Color edge = surface::edge_outline(theme);
-        if (m_input.m_focused)
+        if (m_input.is_focused())
             edge = theme.colors.accent;
         else if (m_input.m_hovered)
             edge = paint::mix(edge, theme.colors.text, 0.25);
-        m_context.scene.stroke_rounded_rect(box.inset(0.5), radius, m_input.m_focused ? 1.5 : 1, edge);
+        m_context.scene.stroke_rounded_rect(box.inset(0.5), radius, m_input.is_focused() ? 1.5 : 1, edge);
     }
 
     void paint_selection(LineGeometry const& geometry, double x)

@@ -5,18 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "vesk_ui/click_counter.hpp"
-#include "vesk_ui/editing/edit_session.hpp"
 #include "vesk_ui/editing/highlight_cache.hpp"
 #include "vesk_ui/editing/motion.hpp"
-#include "vesk_ui/editing/selection_drag.hpp"
 #include "vesk_ui/editing/text_layout.hpp"
 #include "vesk_ui/text_renderer.hpp"
-#include "vesk_ui/widget.hpp"
-
-namespace vesk_ui {
-struct CommandSurface;
-}
+#include "vesk_ui/text_widget.hpp"
 
 namespace vesk_ui::widget::code_editor {
 
@@ -29,16 +22,15 @@ enum class Language : std::uint8_t { PlainText, Sql };
 ///   1. the text, selection and undo history live in an `EditSession`; every edit is passed on
 ///      to the layout (rows of soft-wrapped lines) and the highlighting, which redo only the
 ///      lines it touched;
-///   2. keys become editing commands, run on the session; Up, Down and the page keys are
+///   2. keys become editing commands run on the session; Up, Down and the page keys are
 ///      answered from the layout;
 ///   3. drawing walks the visible rows only: selection, coloured tokens, preedit, caret.
 /// The editor lays out with the text renderer of the first context it is given (an event, a
 /// layout pass or a draw), so sizes are known only from then on.
 ///
-/// It can sit in the widget tree, or be held by another widget that passes it events and draws
-/// it into a rectangle; either way its own focus flag decides whether it takes keys.
-/// UI thread only.
-class CodeEditor : public Widget {
+/// It can sit in the widget tree, or be held by another widget that passes it events, sets its
+/// focus and draws it into a rectangle. UI thread only.
+class CodeEditor : public TextWidget {
 public:
     static constexpr double DEFAULT_FONT_SIZE = 13;
     static constexpr double PADDING_X = 8;
@@ -48,33 +40,21 @@ public:
 
     /// A local editor holding `text` until it is bound to a shared text.
     explicit CodeEditor(std::string id, Language language = Language::Sql, std::string text = {});
-    CodeEditor(CodeEditor const&) = delete;
-    CodeEditor& operator=(CodeEditor const&) = delete;
     ~CodeEditor() override;
 
-    std::string const& id() const { return m_id; }
     Language language() const { return m_language; }
     /// The text size in logical pixels; unset until set (the editor then uses DEFAULT_FONT_SIZE).
     std::optional<double> font_size() const { return m_font_size; }
     void set_font_size(double size);
-    /// The name assistive technology reads for the editor.
-    void set_label(std::string label) { m_label = std::move(label); }
 
-    std::string const& text() const { return m_session.text(); }
     /// Replaces the text by editing only what differs, as one undoable step.
-    void set_text(std::string_view text);
-    editing::Selection selection() const { return m_session.selection(); }
+    void set_text(std::string_view text) override;
     void set_selection(editing::Selection selection);
-    editing::EditSession const& session() const { return m_session; }
-
-    bool is_focused() const { return m_focused; }
-    /// For a holder that manages focus itself; in the tree, focus events set it.
-    void set_focused(bool focused);
 
     /// Places the editor; its lines wrap at the rectangle's width less the padding.
     void set_rect(Rect rect);
     /// The height all rows need, padding included (0 before the first layout).
-    double content_height() const;
+    double content_height() const { return m_content_height; }
     /// The height of one row, once text has been laid out.
     std::optional<double> measured_line_height() const;
     double scroll_offset() const { return m_scroll; }
@@ -88,30 +68,20 @@ public:
     std::span<editing::HighlightSpan const> highlight_spans(std::size_t line);
 
     std::string_view type_name() const override { return "vesk_ui::widget::code_editor::CodeEditor"; }
+    bool handle_event(Context& context, Event const& event) override;
     Size measure(Context& context, KnownSize known, AvailableSpace available) override;
     void apply_layout(Context& context, Rect rect) override;
     void draw(DrawContext& context) override;
-    CursorShape cursor_shape(Point position) const override;
-    std::optional<Rect> ime_cursor_rect() const override;
-    bool accepts_text_input() const override { return m_focused; }
-    std::optional<AccessNode> accessibility() const override;
-    bool perform_action(Context& context, ActionValue const& value) override;
-    bool perform_semantic_action(Context& context, std::string_view control_id, ActionValue const& value) override;
+    /// "anchor head scroll"
     std::string get_state() const override;
     void set_state(std::string_view state) override;
-    std::optional<TextReview> text_review() const override;
-    bool is_focusable() const override { return true; }
 
 protected:
-    bool on_pointer_press(Context& context, PointerPress const& event) override;
-    bool on_pointer_move(Context& context, PointerMove const& event) override;
-    bool on_pointer_release(Context& context, PointerRelease const& event) override;
+    std::size_t offset_at(Context& context, Point position) override;
+    Rect caret_rect() const override;
+    CommandSurface command_surface() override;
+    void after_input(Context& context, bool moved_vertically) override;
     bool on_wheel(Context& context, Wheel const& event) override;
-    bool on_key_press(Context& context, KeyPress const& event) override;
-    bool on_text_commit(Context& context, TextCommit const& event) override;
-    bool on_preedit(Context& context, Preedit const& event) override;
-    bool on_focus_in(Context& context) override;
-    bool on_focus_out(Context& context) override;
 
 private:
     class Painter;
@@ -120,22 +90,15 @@ private:
     void ensure_layout(TextRenderer const& text);
     void rewrap();
     double font_size_or_default() const { return m_font_size.value_or(DEFAULT_FONT_SIZE); }
-    double line_height() const { return m_line_height; }
     double viewport_height() const;
     double max_scroll() const;
     void scroll_to(double offset);
     void scroll_caret_into_view();
-    std::size_t offset_at(Point position) const;
-    Rect caret_rect() const;
+    std::size_t offset_under(Point position) const;
     std::size_t vertical_target(editing::Motion motion, std::size_t head);
-    CommandSurface command_surface();
-    void take_focus(Context& context);
 
-    std::string m_id;
     Language m_language;
-    std::string m_label;
     std::optional<double> m_font_size;
-    editing::EditSession m_session;
     editing::TextLayout m_layout;
     editing::HighlightCache m_highlight;
     std::optional<TextRenderer> m_text;
@@ -143,11 +106,6 @@ private:
     double m_content_height = 0;
     double m_scroll = 0;
     std::optional<double> m_preferred_x;
-    std::string m_preedit;
-    std::size_t m_preedit_cursor = 0;
-    std::optional<editing::SelectionDrag> m_drag;
-    ClickCounter m_clicks;
-    bool m_focused = false;
     bool m_changed = false;
 };
 
