@@ -118,20 +118,24 @@ bool move(EditSession& session, command::Move const& move, CommandSurface const&
     return true;
 }
 
+// Where a deletion from `head` reaches: a character or a word away; a masked text has no words.
+std::size_t deletion_reach(std::string_view text, std::size_t head, command::Delete const& erase, bool conceals)
+{
+    if (erase.unit == DeleteUnit::Character)
+        return erase.backward ? previous_boundary(text, head) : next_boundary(text, head);
+    if (conceals)
+        return erase.backward ? 0 : text.size();
+    return erase.backward ? previous_word_boundary(text, head) : next_word_boundary(text, head);
+}
+
 void erase(EditSession& session, command::Delete const& erase, CommandSurface const& surface)
 {
     if (!session.selection().is_empty()) {
         session.replace_selection("", EditKind::Other);
         return;
     }
-    std::string_view const text = session.text();
     std::size_t const head = session.selection().head;
-    bool const by_word = erase.unit == DeleteUnit::Word;
-    std::size_t other = 0;
-    if (erase.backward)
-        other = !by_word ? previous_boundary(text, head) : surface.conceals_text ? 0 : previous_word_boundary(text, head);
-    else
-        other = !by_word ? next_boundary(text, head) : surface.conceals_text ? text.size() : next_word_boundary(text, head);
+    std::size_t const other = deletion_reach(session.text(), head, erase, surface.conceals_text);
     std::size_t const start = std::min(head, other);
     session.replace(start, std::max(head, other), "",
         erase.backward ? EditKind::DeleteBackward : EditKind::DeleteForward, Selection::caret(start));
