@@ -1,7 +1,8 @@
 #include "vesk_doc/text_diff.hpp"
 
 #include <algorithm>
-#include <string>
+#include <cstdint>
+#include <cstring>
 
 #include "utf8.hpp"
 
@@ -9,40 +10,64 @@ namespace vesk_doc {
 
 namespace {
 
-std::u32string scalars_of(std::string_view text)
+std::uint64_t word_at(std::string_view text, std::size_t offset)
 {
-    std::u32string scalars;
-    scalars.reserve(text.size());
-    for (std::size_t position = 0; position < text.size();)
-        scalars.push_back(utf8::next_scalar(text, position));
-    return scalars;
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + offset, sizeof word);
+    return word;
 }
+
+// Both compare eight bytes at a time: the texts are often a megabyte that differs in a character.
+std::size_t common_prefix(std::string_view a, std::string_view b)
+{
+    std::size_t const shorter = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    while (at + 8 <= shorter && word_at(a, at) == word_at(b, at))
+        at += 8;
+    while (at < shorter && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+std::size_t common_suffix(std::string_view a, std::string_view b)
+{
+    std::size_t const shorter = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    while (at + 8 <= shorter && word_at(a, a.size() - at - 8) == word_at(b, b.size() - at - 8))
+        at += 8;
+    while (at < shorter && a[a.size() - 1 - at] == b[b.size() - 1 - at])
+        ++at;
+    return at;
+}
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 } // namespace
 
+// The difference is found on the bytes and only its two ends become character positions. Both
+// texts are valid UTF-8, so where their bytes agree a character starts in one exactly where it
+// starts in the other.
 std::expected<void, Error> splice_text_diffed(Document& doc, ObjId text, std::string_view new_text)
 {
     if (!utf8::count_scalars(new_text))
         return std::unexpected(Error { ErrorKind::InvalidText, "the text is not valid UTF-8" });
-    auto current_text = doc.text(text);
-    if (!current_text)
-        return std::unexpected(current_text.error());
-    std::u32string current = scalars_of(*current_text);
-    std::u32string wanted = scalars_of(new_text);
-    std::size_t prefix
-        = std::mismatch(current.begin(), current.end(), wanted.begin(), wanted.end()).first - current.begin();
-    std::size_t longest_suffix = std::min(current.size(), wanted.size()) - prefix;
-    std::size_t suffix = std::mismatch(current.rbegin(), current.rbegin() + static_cast<std::ptrdiff_t>(longest_suffix),
-                             wanted.rbegin())
-                             .first
-        - current.rbegin();
-    std::size_t deleted = current.size() - prefix - suffix;
-    std::string inserted;
-    for (std::size_t index = prefix; index < wanted.size() - suffix; ++index)
-        utf8::append_scalar(inserted, wanted[index]);
-    if (deleted == 0 && inserted.empty())
+    auto current = doc.text(text);
+    if (!current)
+        return std::unexpected(current.error());
+    std::string_view const before = *current;
+    std::size_t prefix = common_prefix(before, new_text);
+    while (prefix < before.size() && is_continuation(before[prefix]))
+        --prefix;
+    std::size_t suffix = std::min(common_suffix(before, new_text), std::min(before.size(), new_text.size()) - prefix);
+    while (suffix > 0 && is_continuation(before[before.size() - suffix]))
+        --suffix;
+    std::size_t const removed_bytes = before.size() - prefix - suffix;
+    std::string_view const inserted = new_text.substr(prefix, new_text.size() - prefix - suffix);
+    if (removed_bytes == 0 && inserted.empty())
         return {};
-    return doc.splice_text(text, prefix, deleted, inserted);
+    std::size_t const position = *utf8::count_scalars(before.substr(0, prefix));
+    std::size_t const deleted = *utf8::count_scalars(before.substr(prefix, removed_bytes));
+    return doc.splice_text(text, position, deleted, inserted);
 }
 
 } // namespace vesk_doc

@@ -1,8 +1,18 @@
 #include "utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vesk_doc::utf8 {
 
 namespace {
+
+bool is_ascii_word(std::string_view text, std::size_t position)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + position, sizeof word);
+    return (word & 0x8080808080808080) == 0;
+}
 
 /// Length of a valid sequence starting at text[position], or 0.
 std::size_t sequence_length(std::string_view text, std::size_t position)
@@ -41,11 +51,19 @@ std::size_t sequence_length(std::string_view text, std::size_t position)
 std::optional<std::size_t> count_scalars_slowly(std::string_view text)
 {
     std::size_t count = 0;
-    for (std::size_t position = 0; position < text.size(); ++count) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+        // Eight ASCII bytes at a time: a diffed splice counts texts of a megabyte.
+        if (position + 8 <= text.size() && is_ascii_word(text, position)) {
+            position += 8;
+            count += 8;
+            continue;
+        }
         std::size_t length = sequence_length(text, position);
         if (length == 0)
             return std::nullopt;
         position += length;
+        ++count;
     }
     return count;
 }

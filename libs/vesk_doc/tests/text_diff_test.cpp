@@ -28,7 +28,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextDiff,
     ::testing::Values(Rewrite { "Same", "SELECT 1;", "SELECT 1;" }, Rewrite { "FromEmpty", "", "SELECT 1;" },
         Rewrite { "ToEmpty", "SELECT 1;", "" }, Rewrite { "Middle", "SELECT 1 FROM t;", "SELECT 22 FROM t;" },
         Rewrite { "RepeatedLetters", "aaaa", "aaaaaa" }, Rewrite { "Unicode", "SELECT '😀é';", "SELECT '😀ë';" },
-        Rewrite { "Everything", "abc", "xyz" }),
+        Rewrite { "Everything", "abc", "xyz" },
+        Rewrite { "SameLastByteOfDifferentCharacters", "SELECT 'é';", "SELECT '©';" },
+        Rewrite { "AccentInALongText", "SELECT 'crème brûlée' FROM desserts;", "SELECT 'crème brulée' FROM desserts;" }),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(TextDiffMerge, OnlyTheDifferenceIsWrittenSoConcurrentTypingSurvives)
