@@ -99,6 +99,7 @@ TEST(Utf8, IllFormedInputBecomesReplacementCharacters)
     EXPECT_EQ(to_valid_utf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong
     EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"); // surrogate
     EXPECT_EQ(count_scalars("a€𝄞"), 3u);
+    EXPECT_EQ(count_scalars("-- crème brûlée: 𝄞 and €, in a line longer than eight bytes"), 59u);
     EXPECT_EQ(offset_of_scalar("a€𝄞", 2), 4u);
     EXPECT_EQ(floor_boundary("a€", 3), 1u);
 }

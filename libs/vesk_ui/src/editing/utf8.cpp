@@ -1,12 +1,23 @@
 #include "vesk_ui/editing/utf8.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace vesk_ui::editing {
 
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+
+std::uint64_t word_at(std::string_view text, std::size_t offset)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + offset, 8);
+    return word;
+}
 
 // The length of the well-formed sequence starting at `offset`, or 0 when it is ill-formed
 // (overlong forms, surrogates and values past U+10FFFF included).
@@ -74,11 +85,18 @@ std::size_t floor_boundary(std::string_view text, std::size_t offset)
     return offset;
 }
 
+// Eight bytes at a time: a bound editor counts the text before every edit it shares.
 std::size_t count_scalars(std::string_view text)
 {
     std::size_t continuation = 0;
-    for (char const byte : text)
-        continuation += is_continuation_byte(byte) ? 1 : 0;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t const word = word_at(text, at);
+        // A continuation byte has its top bit set and the next one clear.
+        continuation += std::size_t(std::popcount(word & HIGH_BITS & ~(word << 1)));
+    }
+    for (; at < text.size(); ++at)
+        continuation += is_continuation_byte(text[at]) ? 1 : 0;
     return text.size() - continuation;
 }
 
