@@ -257,6 +257,11 @@ std::optional<ChangeHash> Document::commit()
     return m_impl->commit();
 }
 
+std::uint64_t Document::revision() const
+{
+    return m_impl->objects.applied_count();
+}
+
 std::vector<ChangeHash> Document::heads() const
 {
     std::vector<ChangeHash> hashes;

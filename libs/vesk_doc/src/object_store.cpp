@@ -184,6 +184,7 @@ std::expected<void, Error> ObjectStore::check(
 
 void ObjectStore::apply(Op const& op, OpId id, ActorTable const& actors)
 {
+    ++m_applied_count;
     std::visit(Overloaded {
                    [&](Put const& put) { apply_put(put, id, actors); },
                    [&](Insert const& insert) { apply_insert(insert, id, actors); },

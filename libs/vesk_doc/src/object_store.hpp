@@ -67,6 +67,8 @@ public:
 
     /// Applies one operation with the given id (assumed to fit).
     void apply(Op const& op, OpId id, ActorTable const& actors);
+    /// The number of operations applied so far.
+    std::uint64_t applied_count() const { return m_applied_count; }
 
 private:
     StoredValue store(NewValue const& value, OpId id);
@@ -82,6 +84,7 @@ private:
     /// The last object found: a run of edits goes to one text or list.
     mutable OpId m_last_id;
     mutable ObjectBody* m_last_body = nullptr;
+    std::uint64_t m_applied_count = 0;
 };
 
 } // namespace vesk_doc

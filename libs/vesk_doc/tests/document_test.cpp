@@ -105,6 +105,29 @@ TEST(Document, CommitTurnsTheTransactionIntoAChange)
     EXPECT_EQ(std::get<Put>(change.ops[0]).pred, (std::vector<OpId> { { 1, 0 } })) << "overwrites what it saw";
 }
 
+TEST(Document, RevisionCountsWhatChangesTheContentAndNothingElse)
+{
+    Document doc(actor(1));
+    ObjId text = doc.put_object(ROOT, "sql", ObjKind::Text).value();
+    ASSERT_TRUE(doc.splice_text(text, 0, 0, "SELECT 1"));
+    std::uint64_t const written = doc.revision();
+    doc.commit();
+    ASSERT_TRUE(doc.text(text));
+    ASSERT_FALSE(doc.splice_text(text, 9, 0, "x"));
+    EXPECT_EQ(doc.revision(), written) << "commits, reads and refused writes leave it";
+
+    Document other(actor(2));
+    ASSERT_TRUE(other.merge(doc));
+    EXPECT_EQ(other.revision(), written);
+    ASSERT_TRUE(other.splice_text(text, 7, 1, "2"));
+    other.commit();
+    ASSERT_TRUE(doc.merge(other));
+    std::uint64_t const received = doc.revision();
+    EXPECT_GT(received, written);
+    ASSERT_TRUE(doc.merge(other));
+    EXPECT_EQ(doc.revision(), received) << "nothing new";
+}
+
 /// Two replicas of one starting document.
 struct Pair {
     Document left { actor(1) };
@@ -212,6 +235,7 @@ TEST(DocumentMerge, RefusedChangesLeaveNoTrace)
     Document target(actor(2));
     ASSERT_TRUE(target.merge(source));
     auto const before = testing::dump(target);
+    std::uint64_t const revision = target.revision();
 
     // Same actor and sequence number, other content: a second process with the same actor.
     Document clone(actor(1));
@@ -230,6 +254,7 @@ TEST(DocumentMerge, RefusedChangesLeaveNoTrace)
 
     EXPECT_EQ(testing::dump(target), before);
     EXPECT_EQ(target.heads(), source.heads());
+    EXPECT_EQ(target.revision(), revision);
 }
 
 } // namespace

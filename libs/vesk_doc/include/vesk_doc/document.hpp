@@ -68,6 +68,11 @@ public:
     /// is open.
     std::optional<ChangeHash> commit();
 
+    /// Grows with every operation applied, written here or received, and with nothing else: a
+    /// reader that finds it where it left it finds the content as it left it, whether or not
+    /// the writes in between were committed.
+    std::uint64_t revision() const;
+
     /// The hashes of the changes no other change depends on, ascending.
     std::vector<ChangeHash> heads() const;
     /// The number of applied changes. Indices below it follow a topological order.
