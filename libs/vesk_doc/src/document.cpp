@@ -166,11 +166,15 @@ std::expected<std::string, Error> Document::text(ObjId text) const
     auto found = body_of<TextObject>(*m_impl, text, "a text");
     if (!found)
         return std::unexpected(found.error());
-    std::string content;
-    content.reserve(found->second->sequence.visible_length());
-    found->second->sequence.for_each_visible(
-        [&](Sequence::Element const& element) { utf8::append_scalar(content, element.payload); });
-    return content;
+    TextObject const& body = *found->second;
+    if (!body.content) {
+        std::string content;
+        content.reserve(body.sequence.visible_length());
+        body.sequence.for_each_visible(
+            [&](Sequence::Element const& element) { utf8::append_scalar(content, element.payload); });
+        body.content = std::move(content);
+    }
+    return *body.content;
 }
 
 std::expected<ObjKind, Error> Document::kind(ObjId object) const

@@ -238,6 +238,7 @@ void ObjectStore::apply_insert(Insert const& insert, OpId id, ActorTable const& 
 void ObjectStore::apply_insert_text(InsertText const& insert, OpId id, ActorTable const& actors)
 {
     auto& text = std::get<TextObject>(*find(insert.object));
+    text.content.reset();
     std::size_t position = 0;
     text.sequence.insert(
         insert.after, id, *utf8::count_scalars(insert.text),
@@ -246,7 +247,10 @@ void ObjectStore::apply_insert_text(InsertText const& insert, OpId id, ActorTabl
 
 void ObjectStore::apply_delete(Delete const& erase)
 {
-    auto* sequence = sequence_of(*find(erase.object));
+    ObjectBody& body = *find(erase.object);
+    if (auto* text = std::get_if<TextObject>(&body))
+        text->content.reset();
+    auto* sequence = sequence_of(body);
     for (auto const& run : erase.elements)
         for (std::uint64_t offset = 0; offset < run.length; ++offset)
             sequence->erase({ run.first.counter + offset, run.first.actor });

@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -43,6 +44,9 @@ struct ListObject {
 
 struct TextObject {
     Sequence sequence;
+    /// The visible characters as UTF-8, kept from a read or a diffed splice until an operation
+    /// on the text changes them: building it walks every element, tombstones included.
+    mutable std::optional<std::string> content;
 };
 
 using ObjectBody = std::variant<MapObject, ListObject, TextObject>;

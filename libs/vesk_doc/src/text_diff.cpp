@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "document_impl.hpp"
 #include "utf8.hpp"
 
 namespace vesk_doc {
@@ -67,7 +68,14 @@ std::expected<void, Error> splice_text_diffed(Document& doc, ObjId text, std::st
         return {};
     std::size_t const position = *utf8::count_scalars(before.substr(0, prefix));
     std::size_t const deleted = *utf8::count_scalars(before.substr(prefix, removed_bytes));
-    return doc.splice_text(text, position, deleted, inserted);
+    auto spliced = doc.splice_text(text, position, deleted, inserted);
+    if (!spliced)
+        return spliced;
+    // The text is now new_text: the next read, which a diffed splice is often followed by,
+    // need not walk the elements to find that out.
+    auto const& impl = DocumentAccess::of(doc);
+    std::get<TextObject>(*impl.objects.find(*impl.resolve(text))).content = std::string(new_text);
+    return {};
 }
 
 } // namespace vesk_doc
