@@ -45,9 +45,20 @@ bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC
 
 } // namespace
 
-// The difference is found on the bytes and only its two ends become character positions. Both
-// texts are valid UTF-8, so where their bytes agree a character starts in one exactly where it
-// starts in the other.
+// Both texts are valid UTF-8, so where their bytes agree a character starts in one exactly where
+// it starts in the other.
+TextDifference enclosing_difference(std::string_view before, std::string_view after)
+{
+    std::size_t prefix = common_prefix(before, after);
+    while (prefix < before.size() && is_continuation(before[prefix]))
+        --prefix;
+    std::size_t suffix = std::min(common_suffix(before, after), std::min(before.size(), after.size()) - prefix);
+    while (suffix > 0 && is_continuation(before[before.size() - suffix]))
+        --suffix;
+    return { prefix, before.size() - prefix - suffix, after.size() - prefix - suffix };
+}
+
+// The difference is found on the bytes and only its two ends become character positions.
 std::expected<void, Error> splice_text_diffed(Document& doc, ObjId text, std::string_view new_text)
 {
     if (!utf8::count_scalars(new_text))
@@ -56,19 +67,13 @@ std::expected<void, Error> splice_text_diffed(Document& doc, ObjId text, std::st
     if (!current)
         return std::unexpected(current.error());
     std::string_view const before = *current;
-    std::size_t prefix = common_prefix(before, new_text);
-    while (prefix < before.size() && is_continuation(before[prefix]))
-        --prefix;
-    std::size_t suffix = std::min(common_suffix(before, new_text), std::min(before.size(), new_text.size()) - prefix);
-    while (suffix > 0 && is_continuation(before[before.size() - suffix]))
-        --suffix;
-    std::size_t const removed_bytes = before.size() - prefix - suffix;
-    std::string_view const inserted = new_text.substr(prefix, new_text.size() - prefix - suffix);
-    if (removed_bytes == 0 && inserted.empty())
+    TextDifference const difference = enclosing_difference(before, new_text);
+    if (difference.removed == 0 && difference.inserted == 0)
         return {};
-    std::size_t const position = *utf8::count_scalars(before.substr(0, prefix));
-    std::size_t const deleted = *utf8::count_scalars(before.substr(prefix, removed_bytes));
-    auto spliced = doc.splice_text(text, position, deleted, inserted);
+    std::size_t const position = *utf8::count_scalars(before.substr(0, difference.offset));
+    std::size_t const deleted = *utf8::count_scalars(before.substr(difference.offset, difference.removed));
+    auto spliced
+        = doc.splice_text(text, position, deleted, new_text.substr(difference.offset, difference.inserted));
     if (!spliced)
         return spliced;
     // The text is now new_text: the next read, which a diffed splice is often followed by,

@@ -1,10 +1,9 @@
 #include "vesk_ui/editing/text_changes.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
+#include "vesk_doc/text_diff.hpp"
 #include "vesk_ui/editing/utf8.hpp"
 
 namespace vesk_ui::editing {
@@ -102,50 +101,10 @@ std::vector<Hunk> trace_back(Rounds const& rounds, long x, long y)
 
 } // namespace
 
-std::size_t common_prefix(std::string_view a, std::string_view b)
-{
-    std::size_t const shorter = std::min(a.size(), b.size());
-    std::size_t at = 0;
-    // Eight bytes at a time: texts of a megabyte are compared on every pull.
-    for (; at + 8 <= shorter; at += 8) {
-        std::uint64_t left = 0;
-        std::uint64_t right = 0;
-        std::memcpy(&left, a.data() + at, 8);
-        std::memcpy(&right, b.data() + at, 8);
-        if (left != right)
-            break;
-    }
-    while (at < shorter && a[at] == b[at])
-        ++at;
-    return at;
-}
-
-std::size_t common_suffix(std::string_view a, std::string_view b)
-{
-    std::size_t const shorter = std::min(a.size(), b.size());
-    std::size_t at = 0;
-    for (; at + 8 <= shorter; at += 8) {
-        std::uint64_t left = 0;
-        std::uint64_t right = 0;
-        std::memcpy(&left, a.data() + a.size() - at - 8, 8);
-        std::memcpy(&right, b.data() + b.size() - at - 8, 8);
-        if (left != right)
-            break;
-    }
-    while (at < shorter && a[a.size() - 1 - at] == b[b.size() - 1 - at])
-        ++at;
-    return at;
-}
-
 TextEdit enclosing_change(std::string_view before, std::string_view after)
 {
-    std::size_t const prefix = floor_boundary(before, common_prefix(before, after));
-    std::size_t suffix = std::min(common_suffix(before, after), std::min(before.size(), after.size()) - prefix);
-    // The common end must start on a scalar; its bytes are the same in both texts.
-    while (suffix > 0 && is_continuation_byte(before[before.size() - suffix]))
-        --suffix;
-    return { prefix, before.size() - suffix - prefix,
-        std::string(after.substr(prefix, after.size() - suffix - prefix)) };
+    vesk_doc::TextDifference const difference = vesk_doc::enclosing_difference(before, after);
+    return { difference.offset, difference.removed, std::string(after.substr(difference.offset, difference.inserted)) };
 }
 
 std::vector<TextEdit> text_changes(std::string_view before, std::string_view after)

@@ -8,12 +8,9 @@
 // What changed between two versions of a text, as edits on scalar boundaries.
 namespace vesk_ui::editing {
 
-/// The length in bytes of the longest common beginning, and of the longest common end.
-std::size_t common_prefix(std::string_view a, std::string_view b);
-std::size_t common_suffix(std::string_view a, std::string_view b);
-
 /// The one edit that turns `before` into `after`: the part between their common beginning and
-/// common end. Empty (nothing removed, nothing inserted) when the texts are equal.
+/// common end. Empty (nothing removed, nothing inserted) when the texts are equal. Both texts
+/// must be valid UTF-8.
 TextEdit enclosing_change(std::string_view before, std::string_view after);
 
 /// The edits that turn `before` into `after`, last first, so that each applies to the text the
