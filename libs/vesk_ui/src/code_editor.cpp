@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "text_commands.hpp"
-#include "vesk_ui/editing/utf8.hpp"
 
 namespace vesk_ui::widget::code_editor {
 
@@ -35,6 +34,7 @@ void CodeEditor::set_font_size(double size)
 
 void CodeEditor::set_text(std::string_view text)
 {
+    catch_up();
     m_session.replace_all(clean_text(text, false));
     scroll_caret_into_view();
 }
@@ -66,16 +66,43 @@ std::span<HighlightSpan const> CodeEditor::highlight_spans(std::size_t line)
     return m_highlight.spans(m_session.buffer(), line);
 }
 
+// ---- The shared document
+
+void CodeEditor::bind_text(vesk_doc::Document& document, vesk_doc::ObjId text)
+{
+    if (!m_binding || !m_binding->binds(document, text))
+        m_binding.emplace(document, text);
+}
+
+void CodeEditor::pull(vesk_doc::Document& document)
+{
+    if (!m_binding || !m_binding->binds(document))
+        return;
+    m_binding->pull(m_session);
+    scroll_to(m_scroll);
+}
+
+void CodeEditor::catch_up()
+{
+    if (m_binding)
+        m_binding->pull(m_session);
+}
+
+bool CodeEditor::needs_commit() const { return m_binding && m_binding->has_uncommitted_edits(); }
+
 bool CodeEditor::handle_event(Context& context, Event const& event)
 {
     ensure_layout(context.text());
+    catch_up();
     return Widget::handle_event(context, event);
 }
 
 // ---- Layout
 
-void CodeEditor::on_edit(AppliedEdit const& edit, EditOrigin)
+void CodeEditor::on_edit(AppliedEdit const& edit, EditOrigin origin)
 {
+    if (origin == EditOrigin::Local && m_binding)
+        m_binding->share(m_session, edit);
     m_layout.on_edit(m_session.buffer(), edit);
     m_highlight.on_edit(edit.line, edit.old_lines, edit.new_lines);
     m_content_height = m_layout.is_ready() ? double(m_layout.row_count()) * m_line_height + 2 * PADDING_Y : 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "vesk_ui/doc/text_binding.hpp"
 #include "vesk_ui/editing/highlight_cache.hpp"
 #include "vesk_ui/editing/motion.hpp"
 #include "vesk_ui/editing/text_layout.hpp"
@@ -16,12 +17,13 @@ namespace vesk_ui::widget::code_editor {
 enum class Language : std::uint8_t { PlainText, Sql };
 
 /// A multi-line code editor: UTF-8 text with a caret and selection, typing, undo, clipboard,
-/// input methods, soft wrap at its width, vertical scrolling and SQL highlighting.
+/// input methods, soft wrap at its width, vertical scrolling and SQL highlighting, optionally
+/// bound to a text object of a shared document.
 ///
 /// How it works:
 ///   1. the text, selection and undo history live in an `EditSession`; every edit is passed on
-///      to the layout (rows of soft-wrapped lines) and the highlighting, which redo only the
-///      lines it touched;
+///      to the layout (rows of soft-wrapped lines), the highlighting (which redoes only the lines
+///      it touched) and, when bound, the shared document;
 ///   2. keys become editing commands run on the session; Up, Down and the page keys are
 ///      answered from the layout;
 ///   3. drawing walks the visible rows only: selection, coloured tokens, preedit, caret.
@@ -61,6 +63,16 @@ public:
     /// True once after the text or the content height changed (local or pulled edits).
     bool take_changed();
 
+    /// Binds the editor to a text object of a shared document (once bound, later calls with the
+    /// same object do nothing): from then on local edits are spliced into it, and `pull` brings
+    /// in what others changed. The document must outlive the binding, or be unbound first.
+    void bind_text(vesk_doc::Document& document, vesk_doc::ObjId text);
+    /// Brings the bound text's changes into the editor; the caret and selection keep to the
+    /// characters they were on. Does nothing unless bound to `document`.
+    void pull(vesk_doc::Document& document);
+    void unbind() { m_binding.reset(); }
+    bool is_bound() const { return m_binding.has_value(); }
+
     /// Places the editor in `rect` and draws it there.
     void draw_embedded(DrawContext& context, Rect rect);
 
@@ -75,6 +87,7 @@ public:
     /// "anchor head scroll"
     std::string get_state() const override;
     void set_state(std::string_view state) override;
+    bool needs_commit() const override;
 
 protected:
     std::size_t offset_at(Context& context, Point position) override;
@@ -87,6 +100,8 @@ private:
     class Painter;
 
     void on_edit(editing::AppliedEdit const& edit, editing::EditOrigin origin);
+    /// Catches up with the bound document before a local edit.
+    void catch_up();
     void ensure_layout(TextRenderer const& text);
     void rewrap();
     double font_size_or_default() const { return m_font_size.value_or(DEFAULT_FONT_SIZE); }
@@ -102,6 +117,7 @@ private:
     editing::TextLayout m_layout;
     editing::HighlightCache m_highlight;
     std::optional<TextRenderer> m_text;
+    std::optional<doc::TextBinding> m_binding;
     double m_line_height = 0;
     double m_content_height = 0;
     double m_scroll = 0;
