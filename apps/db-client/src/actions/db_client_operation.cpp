@@ -25,9 +25,8 @@ struct Overloaded : Fs... {
 /// Opens the fields of a variant; the expected-length text names the variant and its size.
 std::expected<VariantFields, std::string> fields_of(TaggedVariant const& variant, std::span<std::string_view const> names)
 {
-    std::string const description = "struct variant DbClientOperation::" + std::string(VARIANT_NAMES[variant.index])
-        + " with " + std::to_string(names.size()) + (names.size() == 1 ? " element" : " elements");
-    return VariantFields::open(*variant.fields, names, description);
+    return VariantFields::open(*variant.fields, names,
+        expected_length_text("DbClientOperation", VARIANT_NAMES[variant.index], names.size()));
 }
 
 #define TRY_FIELD(target, expression)                  \
@@ -88,13 +87,6 @@ std::expected<DbClientOperation, std::string> decode_fields(TaggedVariant const&
 
 #undef TRY_FIELD
 
-ordered_json tagged(std::string_view name, ordered_json fields)
-{
-    ordered_json value = ordered_json::object();
-    value[std::string(name)] = std::move(fields);
-    return value;
-}
-
 } // namespace
 
 std::string encode_operation(DbClientOperation const& operation)
@@ -129,8 +121,7 @@ std::string encode_operation(DbClientOperation const& operation)
                    },
                },
         operation);
-    // Texts come from valid UTF-8 sources; replacing a stray byte keeps encoding infallible.
-    return tagged(VARIANT_NAMES[operation.index()], std::move(fields)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    return encode_tagged(VARIANT_NAMES[operation.index()], std::move(fields));
 }
 
 std::expected<DbClientOperation, std::string> decode_operation(std::string_view payload)

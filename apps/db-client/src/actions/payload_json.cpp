@@ -99,6 +99,19 @@ char const* type_name(json const& value)
 
 } // namespace
 
+std::string encode_tagged(std::string_view variant, nlohmann::ordered_json fields)
+{
+    nlohmann::ordered_json value = nlohmann::ordered_json::object();
+    value[std::string(variant)] = std::move(fields);
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string expected_length_text(std::string_view type, std::string_view variant, std::size_t field_count)
+{
+    return "struct variant " + std::string(type) + "::" + std::string(variant) + " with " + std::to_string(field_count)
+        + (field_count == 1 ? " element" : " elements");
+}
+
 std::expected<json, std::string> parse_payload(std::string_view text)
 {
     StrictBuilder builder;

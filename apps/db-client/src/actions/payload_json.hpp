@@ -15,6 +15,13 @@ namespace db_client {
 /// a member twice (the reader would otherwise keep one of them silently).
 [[nodiscard]] std::expected<nlohmann::json, std::string> parse_payload(std::string_view text);
 
+/// The compact text of an externally tagged value: {"<variant>":<fields>}, without white space.
+/// A byte that is not UTF-8 is written as U+FFFD, so encoding never fails.
+std::string encode_tagged(std::string_view variant, nlohmann::ordered_json fields);
+
+/// The expected-length text of a variant, e.g. "struct variant DbAction::SaveQuery with 3 elements".
+std::string expected_length_text(std::string_view type, std::string_view variant, std::size_t field_count);
+
 /// One variant of an externally tagged payload: {"Name":{fields}} or {"Name":[fields]}.
 struct TaggedVariant {
     std::size_t index = 0;
