@@ -1,6 +1,7 @@
 #include "session.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace db_client {
@@ -12,10 +13,19 @@ struct Overloaded : Fs... {
     using Fs::operator()...;
 };
 
+/// Unique across sessions, so that a reader switched to another session cannot mistake its
+/// catalog for the one it saw before.
+std::uint64_t next_catalog_generation()
+{
+    static std::atomic<std::uint64_t> last { 0 };
+    return ++last;
+}
+
 } // namespace
 
 Session::Session()
     : m_worker(spawn_worker())
+    , m_catalog_generation(next_catalog_generation())
 {
 }
 
@@ -155,6 +165,7 @@ void Session::select_tab(ResultsTab tab)
 void Session::set_catalog(Catalog catalog)
 {
     m_catalog = std::move(catalog);
+    m_catalog_generation = next_catalog_generation();
     m_selected_table.reset();
     if (m_catalog.empty())
         return;
@@ -273,8 +284,10 @@ void Session::apply_executed(reply::Executed reply)
     if (m_history.size() > HISTORY_LIMIT)
         m_history.erase(m_history.begin());
     // The selection stays even when the new catalog no longer has the table.
-    if (reply.catalog)
+    if (reply.catalog) {
         m_catalog = std::move(*reply.catalog);
+        m_catalog_generation = next_catalog_generation();
+    }
 }
 
 void Session::apply_page(reply::PageFetched reply)

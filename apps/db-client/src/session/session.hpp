@@ -80,6 +80,9 @@ public:
     SessionStatus const& status() const { return m_status; }
     std::vector<SavedConnection> const& connections() const { return m_connections; }
     Catalog const& catalog() const { return m_catalog; }
+    /// Changes whenever the catalog is replaced, to a value no session of this process had
+    /// before, so that a reader can tell a new catalog without comparing it.
+    std::uint64_t catalog_generation() const { return m_catalog_generation; }
     std::vector<HistoryEntry> const& history() const { return m_history; }
     std::optional<TableRef> const& selected_table() const { return m_selected_table; }
     std::size_t active_index() const { return m_active_index; }
@@ -120,6 +123,7 @@ private:
     std::uint64_t m_result_generation = 0;
     std::uint64_t m_page_generation = 0;
     std::uint64_t m_query_counter = 0;
+    std::uint64_t m_catalog_generation = 0;
     bool m_connected = false;
     ResultsTab m_results_tab = ResultsTab::Query;
 };
