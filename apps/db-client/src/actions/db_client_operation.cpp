@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "overloaded.hpp"
 #include "payload_json.hpp"
 
 namespace db_client {
@@ -16,11 +17,6 @@ constexpr std::array<std::string_view, 7> VARIANT_NAMES = {
 };
 
 constexpr std::uint64_t ANY = std::numeric_limits<std::uint64_t>::max();
-
-template<class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
 
 /// Opens the fields of a variant; the expected-length text names the variant and its size.
 std::expected<VariantFields, std::string> fields_of(TaggedVariant const& variant, std::span<std::string_view const> names)

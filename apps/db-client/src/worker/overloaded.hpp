@@ -7,4 +7,7 @@ template<typename... Fs> struct Overloaded : Fs... {
     using Fs::operator()...;
 };
 
+// Clang before 17 deduces aggregate templates only with a guide.
+template<typename... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+
 } // namespace db_client
