@@ -1,0 +1,53 @@
+#include "catalog_verbs.hpp"
+#include "db_catalog.hpp"
+
+namespace db_client {
+
+namespace {
+
+using vesk_actions::resource::ActionArgs;
+using vesk_actions::resource::ActionError;
+using vesk_actions::resource::ActionSpec;
+using vesk_actions::resource::EncodedAction;
+
+/// The execution setting the host applies to Run SQL.
+constexpr std::uint8_t RUN_SQL_EXECUTION = 6;
+
+ActionSpec run_sql_verb(Session const& session)
+{
+    SavedConnection const* active = session.active_connection();
+    ActionSpec verb;
+    verb.verb_id = "query";
+    verb.label = "Run SQL";
+    verb.parameter = vesk_actions::resource::TextParameter { "SQL query", "SELECT …" };
+    verb.payload_kind = std::string(DB_CLIENT_OPERATION_KIND);
+    verb.encoder = [connection_id = active ? active->id.to_text() : ""](
+                       ActionArgs const& args) -> std::expected<EncodedAction, ActionError> {
+        EncodedAction encoded { std::string(DB_CLIENT_OPERATION_KIND),
+            encode_operation(operation::RunQuery { connection_id, parameter_text(args) }) };
+        return vesk_actions::resource::enforce_operation_type(std::move(encoded), DB_CLIENT_OPERATION_KIND);
+    };
+    verb.effect_class = CHANGES_SOMETHING;
+    verb.execution(RUN_SQL_EXECUTION, true).destructive();
+    if (!(active && session.connected()))
+        verb.unavailable
+            = vesk_actions::resource::Unavailable { "not_connected", "Open a saved connection before running SQL" };
+    return verb;
+}
+
+} // namespace
+
+vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs)
+{
+    vesk_actions::resource::Resource workspace { "database", "database.workspace", "Database", {} };
+    workspace.verbs.push_back(run_sql_verb(inputs.session));
+    if (!trim_sql(inputs.editor_sql).empty())
+        // Saves the text as it was when the resource was built, untrimmed, under a new id each time.
+        workspace.verbs.push_back(db_action_parameter_verb("save_query", "Save current query",
+            { "Query name", "Saved query" }, [sql = std::string(inputs.editor_sql)](std::string name) -> DbAction {
+                return SaveQuery { Uuid::random_v4().to_text(), std::move(name), sql };
+            }));
+    return workspace;
+}
+
+} // namespace db_client
