@@ -96,24 +96,20 @@ std::string encode_db_action(DbAction const& action)
 
 std::expected<DbAction, std::string> decode_db_action(std::string_view payload)
 {
-    auto value = parse_payload(payload);
-    if (!value)
-        return std::unexpected(std::move(value.error()));
-    auto variant = open_variant(*value, VARIANT_NAMES);
-    if (!variant)
-        return std::unexpected(std::move(variant.error()));
-    switch (variant->index) {
-    case 0:
-        return decode_variant<AddConnection>(*variant);
-    case 1:
-        return decode_variant<RemoveConnection>(*variant);
-    case 2:
-        return decode_variant<RenameConnection>(*variant);
-    case 3:
-        return decode_variant<SaveQuery>(*variant);
-    default:
-        return decode_variant<RemoveQuery>(*variant);
-    }
+    return decode_tagged<DbAction>(payload, VARIANT_NAMES, [](TaggedVariant const& variant) {
+        switch (variant.index) {
+        case 0:
+            return decode_variant<AddConnection>(variant);
+        case 1:
+            return decode_variant<RemoveConnection>(variant);
+        case 2:
+            return decode_variant<RenameConnection>(variant);
+        case 3:
+            return decode_variant<SaveQuery>(variant);
+        default:
+            return decode_variant<RemoveQuery>(variant);
+        }
+    });
 }
 
 std::string describe_db_action(DbAction const& action)

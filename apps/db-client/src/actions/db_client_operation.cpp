@@ -122,13 +122,7 @@ std::string encode_operation(DbClientOperation const& operation)
 
 std::expected<DbClientOperation, std::string> decode_operation(std::string_view payload)
 {
-    auto value = parse_payload(payload);
-    if (!value)
-        return std::unexpected(std::move(value.error()));
-    auto variant = open_variant(*value, VARIANT_NAMES);
-    if (!variant)
-        return std::unexpected(std::move(variant.error()));
-    return decode_fields(*variant);
+    return decode_tagged<DbClientOperation>(payload, VARIANT_NAMES, decode_fields);
 }
 
 } // namespace db_client

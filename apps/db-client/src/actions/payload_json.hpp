@@ -32,6 +32,21 @@ struct TaggedVariant {
 [[nodiscard]] std::expected<TaggedVariant, std::string> open_variant(nlohmann::json const& payload,
     std::span<std::string_view const> names);
 
+/// Parses a whole payload, finds which of `names` it tags, and hands that variant to
+/// `decode_fields`, whose value or error is the answer.
+template<class T, class DecodeFields>
+[[nodiscard]] std::expected<T, std::string> decode_tagged(std::string_view payload,
+    std::span<std::string_view const> names, DecodeFields&& decode_fields)
+{
+    auto value = parse_payload(payload);
+    if (!value)
+        return std::unexpected(std::move(value.error()));
+    auto variant = open_variant(*value, names);
+    if (!variant)
+        return std::unexpected(std::move(variant.error()));
+    return decode_fields(*variant);
+}
+
 /// Reads the fields of one variant, given as an object (any order, unknown members skipped) or
 /// as an array in field order.
 class VariantFields {
