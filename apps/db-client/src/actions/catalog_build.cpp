@@ -33,27 +33,37 @@ public:
 
     void add(Resource resource, std::optional<EntryText> text)
     {
+        auto [slot, is_new] = m_build.resources.try_emplace(resource.id);
         if (text) {
             SearchResult result { std::string(CATEGORY), std::move(text->title), std::move(text->subtitle),
                 SearchResult::action_key_for({ resource.id, std::string(text->verb_id) }) };
             SearchEntry entry { resource.id, std::move(text->search_text), std::move(result) };
-            // The index refuses a repeated id; the later entry takes the earlier one's place,
-            // as the later resource does in the map.
-            auto [slot, is_new] = m_entry_index.try_emplace(resource.id, m_build.entries.size());
             if (is_new)
                 m_build.entries.push_back(std::move(entry));
             else
-                m_build.entries[slot->second] = std::move(entry);
+                replace_entry(std::move(entry));
         }
-        std::string id = resource.id;
-        m_build.resources.insert_or_assign(std::move(id), std::move(resource));
+        slot->second = std::move(resource);
     }
 
     CatalogBuild take() { return std::move(m_build); }
 
 private:
+    /// The index refuses a repeated id; the later entry takes the earlier one's place, as the
+    /// later resource does in the map. Ids repeat only when the document lists one connection
+    /// twice, so a search is cheap enough.
+    void replace_entry(SearchEntry entry)
+    {
+        for (auto& earlier : m_build.entries) {
+            if (earlier.id == entry.id) {
+                earlier = std::move(entry);
+                return;
+            }
+        }
+        m_build.entries.push_back(std::move(entry));
+    }
+
     CatalogBuild m_build;
-    std::unordered_map<std::string, std::size_t> m_entry_index;
 };
 
 Resource resource(std::string id, std::string_view kind, std::string label, std::vector<ActionSpec> verbs)
