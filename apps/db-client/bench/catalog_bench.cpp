@@ -1,5 +1,6 @@
 // The action catalog of a database with 1,000 tables of 50 columns (51,000 resources): a full
 // rebuild with its search index, and the check an unchanged frame makes.
+#include "apply_db_action.hpp"
 #include "bench_summary.hpp"
 #include "db_catalog.hpp"
 
@@ -46,9 +47,23 @@ Session& large_session()
     return session;
 }
 
-void rebuild_51k(benchmark::State& state)
+/// A shared document holding 20 saved queries, as a workspace in use would.
+vesk_doc::Document document_with_saved_queries()
 {
     vesk_doc::Document doc;
+    for (int index = 0; index < 20; ++index) {
+        SaveQuery const query { Uuid::random_v4().to_text(), "Report " + std::to_string(index),
+            "SELECT * FROM table_" + std::to_string(index) + "_orders WHERE amount_5 > 100" };
+        if (!apply_db_action(query, doc))
+            std::abort();
+        doc.commit();
+    }
+    return doc;
+}
+
+void rebuild_51k(benchmark::State& state)
+{
+    vesk_doc::Document doc = document_with_saved_queries();
     DbCatalog catalog;
     bool edits_allowed = false;
     for (auto _ : state) {
@@ -62,7 +77,7 @@ void rebuild_51k(benchmark::State& state)
 
 void sync_unchanged_51k(benchmark::State& state)
 {
-    vesk_doc::Document doc;
+    vesk_doc::Document doc = document_with_saved_queries();
     DbCatalog catalog;
     CatalogInputs const inputs { large_session(), doc, "", true };
     if (!refresh_catalog(catalog, inputs))
