@@ -41,8 +41,8 @@ vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs)
 {
     vesk_actions::resource::Resource workspace { "database", "database.workspace", "Database", {} };
     workspace.verbs.push_back(run_sql_verb(inputs.session));
+    // Saves the text as it was when the resource was built, untrimmed, under a new id each time.
     if (!trim_sql(inputs.editor_sql).empty())
-        // Saves the text as it was when the resource was built, untrimmed, under a new id each time.
         workspace.verbs.push_back(db_action_parameter_verb("save_query", "Save current query",
             { "Query name", "Saved query" }, [sql = std::string(inputs.editor_sql)](std::string name) -> DbAction {
                 return SaveQuery { Uuid::random_v4().to_text(), std::move(name), sql };
