@@ -55,11 +55,16 @@ std::optional<std::string> unescape(std::string_view text)
 std::string ActionAddress::encode() const
 {
     std::string text;
-    text.reserve(resource_id.size() + verb_id.size() + 1);
-    append_escaped(text, resource_id);
-    text.push_back('#');
-    append_escaped(text, verb_id);
+    append_encoded(text, resource_id, verb_id);
     return text;
+}
+
+void ActionAddress::append_encoded(std::string& out, std::string_view resource_id, std::string_view verb_id)
+{
+    out.reserve(out.size() + resource_id.size() + verb_id.size() + 1);
+    append_escaped(out, resource_id);
+    out.push_back('#');
+    append_escaped(out, verb_id);
 }
 
 std::optional<ActionAddress> ActionAddress::decode(std::string_view text)

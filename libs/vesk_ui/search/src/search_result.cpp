@@ -10,7 +10,14 @@ constexpr std::string_view ACTION_KEY_PREFIX = "\x01" "action" "\x1F";
 
 std::string SearchResult::action_key_for(vesk_actions::door::ActionAddress const& address)
 {
-    return std::string(ACTION_KEY_PREFIX) + address.encode();
+    return action_key_for(address.resource_id, address.verb_id);
+}
+
+std::string SearchResult::action_key_for(std::string_view resource_id, std::string_view verb_id)
+{
+    std::string key(ACTION_KEY_PREFIX);
+    vesk_actions::door::ActionAddress::append_encoded(key, resource_id, verb_id);
+    return key;
 }
 
 std::optional<vesk_actions::door::ActionAddress> SearchResult::action_address() const

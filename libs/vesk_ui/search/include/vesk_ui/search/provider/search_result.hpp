@@ -17,6 +17,8 @@ struct SearchResult {
 
     /// The action key for an address.
     static std::string action_key_for(vesk_actions::door::ActionAddress const& address);
+    /// The same, for ids that are not held in an address.
+    static std::string action_key_for(std::string_view resource_id, std::string_view verb_id);
     /// The address the action key names; nothing when the key names none.
     std::optional<vesk_actions::door::ActionAddress> action_address() const;
 
