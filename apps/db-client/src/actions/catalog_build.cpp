@@ -36,7 +36,7 @@ public:
         auto [slot, is_new] = m_build.resources.try_emplace(resource.id);
         if (text) {
             SearchResult result { std::string(CATEGORY), std::move(text->title), std::move(text->subtitle),
-                SearchResult::action_key_for({ resource.id, std::string(text->verb_id) }) };
+                SearchResult::action_key_for(resource.id, text->verb_id) };
             SearchEntry entry { resource.id, std::move(text->search_text), std::move(result) };
             if (is_new)
                 m_build.entries.push_back(std::move(entry));
@@ -65,6 +65,19 @@ private:
 
     CatalogBuild m_build;
 };
+
+/// The parts one after another, in one allocation: a rebuild writes three texts per column.
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::size_t size = 0;
+    for (auto part : parts)
+        size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (auto part : parts)
+        text += part;
+    return text;
+}
 
 Resource resource(std::string id, std::string_view kind, std::string label, std::vector<ActionSpec> verbs)
 {
@@ -95,16 +108,16 @@ void add_tables(Builder& builder, std::string const& c, SchemaInfo const& schema
     for (auto const& table : schema.tables) {
         ActionSpec const browse = operation_verb(
             "browse", "Browse rows", operation::BrowseTable { c, schema.name, table.name }, CHANGES_SOMETHING);
-        std::string const qualified = schema.name + "." + table.name;
+        std::string const qualified = joined({ schema.name, ".", table.name });
         builder.add(resource(resource_id("relation", { c, schema.name, table.name }),
                         table.is_view ? "database.view" : "database.table", table.name, { browse }),
-            EntryText { table.name, qualified, schema.name + " " + table.name + (table.is_view ? " View" : " Table"),
-                "browse" });
+            EntryText { table.name, qualified,
+                joined({ schema.name, " ", table.name, table.is_view ? " View" : " Table" }), "browse" });
         for (auto const& column : table.columns) {
             builder.add(resource(resource_id("column", { c, schema.name, table.name, column.name }), "database.column",
                             column.name, { browse }),
-                EntryText { column.name, qualified + " · " + column.data_type,
-                    schema.name + " " + table.name + " " + column.name + " " + column.data_type, "browse" });
+                EntryText { column.name, joined({ qualified, " · ", column.data_type }),
+                    joined({ schema.name, " ", table.name, " ", column.name, " ", column.data_type }), "browse" });
         }
     }
 }
