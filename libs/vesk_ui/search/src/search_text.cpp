@@ -104,6 +104,20 @@ std::string normalize_search_text(std::string_view text)
     normalized.reserve(text.size());
     bool pending_space = false;
     for (std::size_t index = 0; index < text.size();) {
+        // Catalog texts are mostly ASCII, which needs neither decoding nor the letter tables.
+        if (auto const byte = static_cast<unsigned char>(text[index]); byte < 0x80) {
+            ++index;
+            if (is_white_space(byte)) {
+                pending_space = !normalized.empty();
+                continue;
+            }
+            if (pending_space) {
+                normalized.push_back(' ');
+                pending_space = false;
+            }
+            normalized.push_back(static_cast<char>(lower(byte)));
+            continue;
+        }
         char32_t const code_point = lower(decode_next(text, index));
         if (is_white_space(code_point)) {
             pending_space = !normalized.empty();
