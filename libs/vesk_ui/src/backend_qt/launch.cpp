@@ -1,6 +1,6 @@
 #include "vesk_ui/launch.hpp"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +70,8 @@ private:
 
 int run(Descriptor const& descriptor, int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
+    // A widgets application, so that Qt's own save dialog can be shown when the desktop has none.
+    QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(backend::to_qstring(descriptor.application_id));
     QCoreApplication::setApplicationName(backend::to_qstring(descriptor.application_id));
     auto const args = LaunchArgs::parse(std::span<char const* const>(argv + 1, std::size_t(std::max(argc - 1, 0))));
@@ -93,7 +94,7 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     std::optional<SnapshotOnSettle> snapshot;
     if (char const* path = std::getenv("VESK_UI_SNAPSHOT"); path && *path)
         snapshot.emplace(window, path);
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }
 
 // The process's own arguments, as the kernel recorded them.

@@ -1,5 +1,6 @@
 #include "platform.hpp"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,7 +20,7 @@ void ensure_application()
     static char* argv[] = { name, nullptr };
     // Never destroyed: at exit Qt's own globals go before ours, and the application object's
     // destructor would touch them.
-    static QGuiApplication const* application = new QGuiApplication(argc, argv);
+    static QApplication const* application = new QApplication(argc, argv);
     (void)application;
 }
 
