@@ -11,18 +11,10 @@
 #include "engine.hpp"
 #include "messages.hpp"
 #include "query_result.hpp"
+#include "session_status.hpp"
 #include "worker.hpp"
 
 namespace db_client {
-
-/// The status line's content. Idle carries no text.
-struct SessionStatus {
-    enum class Kind : std::uint8_t { Idle, Working, Done, Failed };
-    Kind kind = Kind::Idle;
-    std::string text;
-
-    bool operator==(SessionStatus const&) const = default;
-};
 
 /// One local history entry; never shared with collaborators.
 struct HistoryEntry {

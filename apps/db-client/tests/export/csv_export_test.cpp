@@ -1,0 +1,156 @@
+#include "csv_export.hpp"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "temp_folder.hpp"
+
+namespace db_client {
+namespace {
+
+namespace portal = vesk_ui::portal;
+using Kind = SessionStatus::Kind;
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
+QueryResult two_rows()
+{
+    QueryResult result;
+    result.returns_rows = true;
+    result.columns = { "name", "total" };
+    result.rows = { { std::string("Ann"), std::int64_t { -3 } }, { std::string("=1+1"), NullCell {} } };
+    return result;
+}
+
+/// Polls the way the workspace does, until the export moves on (the dialog's thread answers
+/// on its own time).
+std::optional<SessionStatus> advance_until_moved(CsvExport& export_state)
+{
+    auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (auto status = export_state.advance())
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
+class CsvExportTest : public ::testing::Test {
+protected:
+    /// Starts an export of `result` whose dialog answers what the test tells `m_script`.
+    void start(QueryResult const& result)
+    {
+        auto started = m_export.start(result, csv_export_request().scripted(m_script));
+        ASSERT_TRUE(started) << started.error();
+        EXPECT_EQ(*started, (SessionStatus { Kind::Working, "Choose where to save the CSV…" }));
+        EXPECT_TRUE(m_export.is_waiting());
+    }
+
+    SessionStatus finish()
+    {
+        auto const status = advance_until_moved(m_export);
+        EXPECT_TRUE(status.has_value()) << "the export never moved on";
+        EXPECT_FALSE(m_export.is_waiting());
+        return status.value_or(SessionStatus {});
+    }
+
+    TempFolder m_folder;
+    portal::PickScript m_script;
+    CsvExport m_export;
+};
+
+TEST_F(CsvExportTest, AsksForACsvDestinationOnItsOwnThread)
+{
+    start(two_rows());
+    auto const asked = m_script.wait_until_asked();
+    EXPECT_EQ(asked.request.title(), "Export query results");
+    EXPECT_EQ(asked.request.accept_label(), "Export CSV");
+    EXPECT_EQ(asked.request.suggested_name(), "query-results.csv");
+    EXPECT_EQ(
+        asked.request.filters(), std::vector { portal::FileFilter("CSV (comma-separated values)").glob("*.csv") });
+    EXPECT_EQ(asked.request.thread_name(), "db-client-export-csv");
+    // Linux keeps the first 15 bytes of a thread's name.
+    EXPECT_EQ(asked.thread_name, "db-client-expor");
+}
+
+TEST_F(CsvExportTest, PickedPathGetsTheRowsCopiedAtTheStart)
+{
+    std::string const path = m_folder.file("a.csv");
+    {
+        QueryResult const result = two_rows();
+        start(result);
+    }
+    EXPECT_EQ(m_export.advance(), std::nullopt);
+    m_script.answer(portal::Picked { path });
+    EXPECT_EQ(finish(), (SessionStatus { Kind::Done, "Exported 2 rows to " + path }));
+    EXPECT_EQ(read_file(path), "\"name\",\"total\"\n\"Ann\",\"'-3\"\n\"'=1+1\",\"NULL\"\n");
+    EXPECT_EQ(m_export.advance(), std::nullopt);
+}
+
+TEST_F(CsvExportTest, SecondExportIsRefusedWhileTheFirstWaits)
+{
+    start(two_rows());
+    portal::PickScript second;
+    auto const refused = m_export.start(two_rows(), csv_export_request().scripted(second));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "an export destination is already being selected");
+    EXPECT_TRUE(m_export.is_waiting());
+
+    m_script.answer(portal::Cancelled {});
+    finish();
+    EXPECT_TRUE(m_export.start(two_rows(), csv_export_request().scripted(second)));
+}
+
+TEST_F(CsvExportTest, ResultWithoutRowsIsRefused)
+{
+    QueryResult effect;
+    effect.affected = 3;
+    auto const refused = m_export.start(effect, csv_export_request().scripted(m_script));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "only row-returning query results can be exported as CSV");
+    EXPECT_FALSE(m_export.is_waiting());
+}
+
+TEST_F(CsvExportTest, ExistingFileIsLeftUnchanged)
+{
+    std::string const path = m_folder.file("taken.csv");
+    write_file(path, "precious,data\n");
+    start(two_rows());
+    m_script.answer(portal::Picked { path });
+    EXPECT_EQ(finish(), (SessionStatus { Kind::Failed, "CSV export failed: File exists" }));
+    EXPECT_EQ(read_file(path), "precious,data\n");
+}
+
+struct EndCase {
+    std::string_view name;
+    std::optional<portal::PickAnswer> answer; // nothing: the dialog goes away without one
+    SessionStatus status;
+};
+
+class CsvExportEnd : public CsvExportTest, public ::testing::WithParamInterface<EndCase> { };
+
+TEST_P(CsvExportEnd, EndsWithItsStatusAndWritesNothing)
+{
+    start(two_rows());
+    if (GetParam().answer)
+        m_script.answer(*GetParam().answer);
+    else
+        m_script.close();
+    EXPECT_EQ(finish(), GetParam().status);
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.path()));
+    // Retrying works: nothing of the ended export is left.
+    portal::PickScript retry;
+    EXPECT_TRUE(m_export.start(two_rows(), csv_export_request().scripted(retry)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CsvExportEnd,
+    ::testing::Values(EndCase { "cancelled_returns_to_ready", portal::Cancelled {}, { Kind::Idle, "" } },
+        EndCase { "dialog_failed", portal::Failed { "no screen" },
+            { Kind::Failed, "Couldn't open the save dialog: no screen" } },
+        EndCase { "dialog_closed", std::nullopt, { Kind::Failed, "CSV save dialog closed unexpectedly" } }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace db_client
