@@ -1,54 +1,18 @@
 // A request answered by the desktop's real FileChooser portal: run by desktop_portal_save.sh on
 // its own X display and session bus, where the portal shows its dialog in another process and
 // xdotool types into it as a person would.
-#include <QApplication>
-#include <QFileDialog>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <thread>
 
-#include "probe_widgets.hpp"
-#include "vesk_ui/portal/pick_request.hpp"
-#include "vesk_ui/testing/harness.hpp"
+#include "save_request_fixture.hpp"
 
 namespace vesk_ui::portal {
 
-void PrintTo(Picked const& picked, std::ostream* out)
-{
-    *out << picked.path;
-}
-
 namespace {
 
-constexpr char const* TITLE = "Export query results";
-
-bool qt_dialog_shown()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QFileDialog*>(widget) != nullptr && widget->isVisible())
-            return true;
-    }
-    return false;
-}
-
-class PortalSave : public ::testing::Test {
+class PortalSave : public SaveRequestTest {
 protected:
-    PortalSave()
-        : m_harness(std::make_unique<probe::Row>(&m_log))
-    {
-        m_harness.run_frame();
-    }
-
-    PickReceiver send()
-    {
-        return PickRequest::save(TITLE, "Export CSV", "query-results.csv")
-            .filter(FileFilter("CSV (comma-separated values)").glob("*.csv"))
-            .thread_name("vesk-test-portal")
-            .send();
-    }
-
     /// Waits until the portal's dialog is on screen and has the keyboard focus.
     static void wait_for_portal_dialog()
     {
@@ -65,20 +29,11 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    PickOutcome wait_for_answer(PickReceiver& receiver)
+    static PickOutcome wait_for_portal_answer(PickReceiver& receiver)
     {
-        auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        PickOutcome outcome = receiver.try_receive();
-        while (std::holds_alternative<NothingYet>(outcome) && std::chrono::steady_clock::now() < give_up) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            EXPECT_FALSE(qt_dialog_shown()) << "the portal was there, but Qt's dialog was shown";
-            outcome = receiver.try_receive();
-        }
-        return outcome;
+        return wait_for_answer(receiver, std::chrono::seconds(30),
+            [] { EXPECT_EQ(shown_qt_dialog(), nullptr) << "the portal was there, but Qt's dialog was shown"; });
     }
-
-    std::vector<std::string> m_log;
-    testing::Harness m_harness;
 };
 
 TEST_F(PortalSave, TypedPathComesBackAsPicked)
@@ -86,14 +41,14 @@ TEST_F(PortalSave, TypedPathComesBackAsPicked)
     std::string const path = (std::filesystem::temp_directory_path() / "vesk-portal-test.csv").string();
     auto receiver = send();
     type_into_portal_dialog("key ctrl+a type --delay 20 '" + path + "' && xdotool key Return");
-    EXPECT_EQ(wait_for_answer(receiver), PickOutcome(Picked { path }));
+    EXPECT_EQ(wait_for_portal_answer(receiver), PickOutcome(Picked { path }));
 }
 
 TEST_F(PortalSave, EscapeAnswersCancelled)
 {
     auto receiver = send();
     type_into_portal_dialog("key Escape");
-    EXPECT_EQ(wait_for_answer(receiver), PickOutcome(Cancelled {}));
+    EXPECT_EQ(wait_for_portal_answer(receiver), PickOutcome(Cancelled {}));
 }
 
 TEST_F(PortalSave, DroppingTheReceiverClosesThePortalsDialog)
