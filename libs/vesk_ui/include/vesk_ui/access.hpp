@@ -32,6 +32,8 @@ enum class AccessRole : std::uint8_t {
     Status,
     Separator,
     Table,
+    /// One choice of a group of which exactly one is selected.
+    RadioButton,
 };
 
 struct AccessStates {

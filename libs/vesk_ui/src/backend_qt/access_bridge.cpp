@@ -35,6 +35,7 @@ QAccessible::Role to_qt_role(AccessRole role)
     case AccessRole::Status: return QAccessible::StatusBar;
     case AccessRole::Separator: return QAccessible::Separator;
     case AccessRole::Table: return QAccessible::Table;
+    case AccessRole::RadioButton: return QAccessible::RadioButton;
     }
     return QAccessible::Grouping;
 }
