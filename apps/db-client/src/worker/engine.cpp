@@ -28,6 +28,15 @@ std::string_view engine_label(Engine engine)
     return "SQLite";
 }
 
+std::optional<Engine> engine_by_key(std::string_view key)
+{
+    for (Engine engine : { Engine::Sqlite, Engine::Postgres, Engine::Mysql }) {
+        if (engine_key(engine) == key)
+            return engine;
+    }
+    return std::nullopt;
+}
+
 std::uint16_t engine_default_port(Engine engine)
 {
     switch (engine) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ enum class Engine : std::uint8_t { Sqlite = 0, Postgres = 1, Mysql = 2 };
 
 std::string_view engine_key(Engine engine);
 std::string_view engine_label(Engine engine);
+/// The engine whose key this is.
+std::optional<Engine> engine_by_key(std::string_view key);
 /// The port a new connection of this engine starts with (0 for SQLite).
 std::uint16_t engine_default_port(Engine engine);
 
