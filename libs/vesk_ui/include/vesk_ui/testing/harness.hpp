@@ -26,7 +26,7 @@ public:
     Harness& operator=(Harness const&) = delete;
 
     Host& host();
-    template<typename W> W& root_as() { return static_cast<W&>(host().root()); }
+    template <typename W> W& root_as() { return static_cast<W&>(host().root()); }
 
     /// Paints one frame through the window, asked for or not.
     void run_frame();
@@ -69,6 +69,15 @@ public:
     std::string bridge_value(std::string_view label) const;
     /// Performs the default action of the bridge node labelled `label`; false when none is.
     bool bridge_press(std::string_view label);
+
+    /// Runs the event loop until Qt's own save dialog is open (a save-file request on a bus
+    /// without a file-chooser portal), at most `limit`; its title, or nothing.
+    std::optional<std::string> wait_for_save_dialog(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    /// Answers the open save dialog as a person would: opens the path's folder, types its name,
+    /// accepts. False when no dialog is open.
+    bool accept_save_dialog(std::string const& path);
+    /// Dismisses the open save dialog; false when none is open.
+    bool cancel_save_dialog();
 
     Scene const& scene() const;
     TextRenderer const& text() const;
