@@ -31,7 +31,8 @@ inline QFileDialog* shown_qt_dialog()
 }
 
 /// Runs the event loop until `ready` gives a value or `limit` passes; gives its last value.
-template <class F> auto pump_until(F ready, std::chrono::seconds limit = std::chrono::seconds(10)) -> decltype(ready())
+template<class F>
+auto pump_until(F ready, std::chrono::seconds limit = std::chrono::seconds(10)) -> decltype(ready())
 {
     auto const give_up = std::chrono::steady_clock::now() + limit;
     while (true) {

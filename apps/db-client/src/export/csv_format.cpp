@@ -13,7 +13,8 @@ bool is_skipped_before_formula(char character)
     return byte <= 0x20 || byte == 0x7F;
 }
 
-template <class Field, class Append> void append_record(std::string& out, std::span<Field const> fields, Append append)
+template<class Field, class Append>
+void append_record(std::string& out, std::span<Field const> fields, Append append)
 {
     bool first = true;
     for (auto const& field : fields) {

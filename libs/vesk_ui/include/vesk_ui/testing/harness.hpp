@@ -26,7 +26,7 @@ public:
     Harness& operator=(Harness const&) = delete;
 
     Host& host();
-    template <typename W> W& root_as() { return static_cast<W&>(host().root()); }
+    template<typename W> W& root_as() { return static_cast<W&>(host().root()); }
 
     /// Paints one frame through the window, asked for or not.
     void run_frame();
