@@ -59,6 +59,8 @@ public:
     void poll();
     /// Blocks until every pending request is answered and applies the replies.
     void wait_for_replies();
+    /// Shows the status that work beside the session reached, such as a CSV export.
+    void show_status(SessionStatus status) { m_status = std::move(status); }
 
     std::size_t table_count() const;
     TableInfo const* selected_table_info() const;
