@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vesk_ui/theme.hpp"
+#include "query_result.hpp"
 
 namespace db_client {
 
@@ -14,17 +14,6 @@ constexpr std::string_view MODAL_PREFIX = "db.modal.";
 constexpr std::string_view ENGINE_PREFIX = "db.modal.engine:";
 constexpr std::string_view FIELD_PREFIX = "db.modal.field:";
 constexpr Engine ENGINES[] = { Engine::Sqlite, Engine::Postgres, Engine::Mysql };
-
-std::string trimmed(std::string_view text)
-{
-    auto const is_space
-        = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 bool is_plain_activation(ActionKind kind)
 {
@@ -79,7 +68,8 @@ void ConnectionDialog::set_engine(Engine engine)
 
 SavedConnection ConnectionDialog::build_connection() const
 {
-    std::string name = trimmed(m_inputs[FIELD_NAME]->text());
+    // Unicode white space, as SQL text is trimmed.
+    std::string name(trim_sql(m_inputs[FIELD_NAME]->text()));
     if (name.empty())
         name = "Untitled";
     SavedConnection connection = new_saved_connection(m_engine);

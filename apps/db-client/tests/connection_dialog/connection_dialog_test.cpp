@@ -126,7 +126,7 @@ TEST_F(DialogTest, NameIsTrimmedOrUntitledAndOtherFieldsStayAsTyped)
     EXPECT_FALSE(blank.is_sample);
 
     dialog().open();
-    set_field("name", "  Production  ");
+    set_field("name", "\u00a0\tProduction  ");
     set_field("host", "");
     SavedConnection const named = save_by_enter();
     EXPECT_EQ(named.name, "Production");
