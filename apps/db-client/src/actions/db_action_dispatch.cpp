@@ -17,7 +17,7 @@ vesk_actions::context::ActionContext db_action_context(DbAction const& action)
         else if (value->is_string())
             label = vesk_actions::context::humanize_identifier(value->get<std::string>());
     }
-    return { "org.vesk.Database", "Database", std::move(label) };
+    return { std::string(DB_RESOURCE_NAMESPACE), "Database", std::move(label) };
 }
 
 std::expected<vesk_actions::dispatch::DispatchReport, vesk_actions::resource::ActionError> dispatch_db_action(

@@ -9,6 +9,8 @@
 namespace db_client {
 
 inline constexpr std::string_view DB_ACTION_KIND = "db_client.action";
+/// The namespace every action of the program runs in.
+inline constexpr std::string_view DB_RESOURCE_NAMESPACE = "org.vesk.Database";
 
 /// The variant's name as it appears in the payload, e.g. "AddConnection".
 std::string_view db_action_name(DbAction const& action);
