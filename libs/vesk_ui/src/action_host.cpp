@@ -28,7 +28,8 @@ ActionHost::ActionHost(vesk_actions::registry::ActionRegistry const& registry, v
 }
 
 std::expected<vesk_actions::dispatch::DispatchReport, vesk_actions::resource::ActionError>
-ActionHost::dispatch_with_context(vesk_actions::resource::EncodedAction action, vesk_actions::context::ActionContext context)
+ActionHost::dispatch_with_context(
+    vesk_actions::resource::EncodedAction action, vesk_actions::context::ActionContext context)
 {
     vesk_actions::dispatch::DispatchTarget const target { m_registry, m_document, m_transport, m_before };
     auto report = vesk_actions::dispatch::dispatch_by_with_context(target, std::move(action), std::move(context));
@@ -59,7 +60,8 @@ std::optional<TypedOutcome> ActionHost::poll(Context& context, InvocationId cons
 Invocation ActionHost::begin_typed(Context& context, vesk_actions::resource::EncodedAction const& action)
 {
     InvocationId const id = next_invocation_id();
-    TypedAnswer answer = m_receiver.begin_typed_action(context, id, TypedActionMode::Deferred, action.kind, action.payload);
+    TypedAnswer answer
+        = m_receiver.begin_typed_action(context, id, TypedActionMode::Deferred, action.kind, action.payload);
     return std::visit(Overloaded {
                           [&](typed::NotHandled) -> Invocation {
                               return invocation::Failed { "Nothing here can run " + action.kind + " actions" };

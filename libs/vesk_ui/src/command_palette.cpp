@@ -57,10 +57,10 @@ void CommandPalette::open(Context& context, Rect bounds)
     m_stage = m_pending ? Stage::Waiting : Stage::Searching;
     m_target.reset();
     m_prompt.clear();
+    place(bounds);
     set_field("");
     m_field.set_focused(true);
     refresh_rows();
-    place(bounds);
     context.set_focus(*this);
     context.request_frame();
 }
@@ -136,12 +136,13 @@ bool CommandPalette::handle_event(Context& context, Event const& event)
                                       return true;
                                   }
                               }
-                              m_field.handle_event(context, event);
+                              if (takes_typing())
+                                  m_field.handle_event(context, event);
                               return true;
                           },
                           [&](auto const&) {
                               // Typing, composing and the rest of the pointer's events belong to the field.
-                              bool const taken = m_field.handle_event(context, event);
+                              bool const taken = takes_typing() && m_field.handle_event(context, event);
                               if (m_stage == Stage::Searching && m_field.text() != m_query) {
                                   m_query = m_field.text();
                                   refresh_rows();
@@ -319,7 +320,9 @@ void CommandPalette::answer(std::optional<TypedOutcome> const& outcome, bool can
     } else {
         std::visit(Overloaded {
                        [&](typed::Completed) { m_notice = Notice { done_text(m_pending->label), Notice::Tone::Done }; },
-                       [&](typed::Cancelled const& cancelled) { m_notice = Notice { cancelled.message, Notice::Tone::Info }; },
+                       [&](typed::Cancelled const& cancelled) {
+                           m_notice = Notice { cancelled.message, Notice::Tone::Info };
+                       },
                        [&](typed::Failed const& failed) {
                            m_notice = Notice { m_pending->label + " failed: " + failed.message, Notice::Tone::Failed };
                        },
@@ -347,7 +350,12 @@ void CommandPalette::back_to_search(Context& context)
     context.request_frame();
 }
 
-void CommandPalette::set_field(std::string_view text) { m_field.set_text(text); }
+void CommandPalette::set_field(std::string_view text)
+{
+    // The field scrolls its caret into view as it edits, which needs its box.
+    m_field.place(parts().field);
+    m_field.set_text(text);
+}
 
 bool CommandPalette::perform_semantic_action(Context& context, std::string_view control_id, ActionValue const& value)
 {

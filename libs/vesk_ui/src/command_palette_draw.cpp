@@ -29,6 +29,7 @@ void CommandPalette::place(Rect bounds)
     double const left = bounds.left + (bounds.width() - width) / 2;
     double const top = bounds.top + std::min(TOP_GAP, bounds.height() / 8);
     m_panel = { left, top, left + width, top };
+    m_field.place(parts().field);
 }
 
 Rect CommandPalette::panel_rect() const
@@ -115,8 +116,8 @@ private:
             Rect const lower { area.left + 10, area.top + 24, text_right, area.bottom - 4 };
             line(row.title, upper, TITLE_SIZE, theme.colors.text);
             line(row.subtitle, lower, DETAIL_SIZE, theme.colors.muted);
-            line(row.category, { area.right - 12 - category_width, area.top, area.right - 12, area.bottom }, DETAIL_SIZE,
-                theme.colors.muted);
+            Rect const category { area.right - 12 - category_width, area.top, area.right - 12, area.bottom };
+            line(row.category, category, DETAIL_SIZE, theme.colors.muted);
         }
         m_context.scene.pop_layer();
     }
@@ -156,7 +157,7 @@ std::optional<Rect> CommandPalette::ime_cursor_rect() const
 
 bool CommandPalette::accepts_text_input() const
 {
-    return m_open && shows_field() && m_stage != Stage::Waiting && m_field.accepts_text_input();
+    return m_open && takes_typing() && m_field.accepts_text_input();
 }
 
 std::optional<AccessNode> CommandPalette::accessibility() const

@@ -13,7 +13,9 @@
 namespace vesk_ui::palette {
 namespace {
 
+using vesk_actions::context::ActionContext;
 using vesk_actions::resource::ActionArgs;
+using vesk_actions::resource::ActionError;
 using vesk_actions::resource::ActionSpec;
 using vesk_actions::resource::EncodedAction;
 using vesk_actions::resource::Resource;
@@ -50,7 +52,7 @@ ActionSpec fixed_verb(std::string id, std::string label, std::string_view kind, 
     verb.verb_id = std::move(id);
     verb.label = std::move(label);
     verb.payload_kind = std::string(kind);
-    verb.encoder = [kind, payload](ActionArgs const&) -> std::expected<EncodedAction, vesk_actions::resource::ActionError> {
+    verb.encoder = [kind, payload](ActionArgs const&) -> std::expected<EncodedAction, ActionError> {
         return EncodedAction { std::string(kind), payload };
     };
     return verb;
@@ -66,7 +68,7 @@ Resource albums_table()
     table.verbs.push_back(fixed_verb("drop", "Drop table", NOTE_KIND, "dropped").destructive());
     ActionSpec note = fixed_verb("note", "Write note", NOTE_KIND, "");
     note.parameter = vesk_actions::resource::TextParameter { "Note text", "draft" };
-    note.encoder = [](ActionArgs const& args) -> std::expected<EncodedAction, vesk_actions::resource::ActionError> {
+    note.encoder = [](ActionArgs const& args) -> std::expected<EncodedAction, ActionError> {
         return EncodedAction { std::string(NOTE_KIND), args.text().value_or("") };
     };
     table.verbs.push_back(std::move(note));
@@ -246,6 +248,10 @@ TEST_F(CommandPaletteTest, ShortcutsOpenTheSearchAndTheKeysMoveThroughItsRows)
     EXPECT_EQ(palette().rows()[0].subtitle, "main");
     EXPECT_EQ(palette().rows()[0].category, "Tables");
     EXPECT_EQ(palette().selected_row(), 0u);
+    // The first letter stays in view: the field had its box before it scrolled to the caret.
+    auto const caret = palette().ime_cursor_rect();
+    ASSERT_TRUE(caret);
+    EXPECT_GT(caret->left, palette().field().rect().left + TextInput::PADDING_X);
 
     harness->key(Key::Down);
     harness->key(Key::Down);
@@ -355,7 +361,7 @@ TEST_F(CommandPaletteTest, EscapeWhilePendingSendsTheCancelPollAndShowsTheAnswer
 TEST_F(CommandPaletteTest, AVerbWithAValueAsksForItAndPassesTheTypedText)
 {
     std::vector<std::string> seen;
-    bench->host.set_typed_action_before([&](EncodedAction const& action, vesk_actions::context::ActionContext const& context) {
+    bench->host.set_typed_action_before([&](EncodedAction const& action, ActionContext const& context) {
         seen.push_back("before " + action.payload + " in " + context.resource_namespace + "/" + context.resource_label
             + "/" + context.action_label);
     });

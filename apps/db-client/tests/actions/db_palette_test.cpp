@@ -93,7 +93,8 @@ TEST_F(DbPaletteTest, AColumnFoundByNameBrowsesItsTable)
 
     std::string const connection_id = m_session->active_connection()->id.to_text();
     ASSERT_EQ(m_sink->operations.size(), 1u);
-    EXPECT_EQ(m_sink->operations[0], DbClientOperation { (operation::BrowseTable { connection_id, "main", "albums" }) });
+    DbClientOperation const browse = operation::BrowseTable { connection_id, "main", "albums" };
+    EXPECT_EQ(m_sink->operations[0], browse);
 }
 
 TEST_F(DbPaletteTest, TheWorkspaceVerbsAskForTheirValueAndRun)

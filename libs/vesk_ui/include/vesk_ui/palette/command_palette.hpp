@@ -150,6 +150,7 @@ private:
     Parts parts() const;
     bool shows_field() const { return m_stage != Stage::Confirming; }
     bool shows_list() const { return m_stage == Stage::Searching; }
+    bool takes_typing() const { return m_stage == Stage::Searching || m_stage == Stage::AskingValue; }
     void set_field(std::string_view text);
 
     class Painter;
