@@ -2,17 +2,10 @@
 
 #include <random>
 
+#include "overloaded.hpp"
 #include "vesk_ui/widget.hpp"
 
 namespace vesk_ui {
-
-namespace {
-
-template<typename... Alternatives> struct Overloaded : Alternatives... {
-    using Alternatives::operator()...;
-};
-
-} // namespace
 
 ActionHost::ActionHost(vesk_actions::registry::ActionRegistry const& registry, vesk_doc::Document& document,
     vesk_actions::transport::LocalTransport& transport, Widget& receiver)

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "overloaded.hpp"
 #include "vesk_ui/search/provider/search_text.hpp"
 
 namespace vesk_ui::palette {
 
 namespace {
-
-template<typename... Alternatives> struct Overloaded : Alternatives... {
-    using Alternatives::operator()...;
-};
-template<typename... Alternatives> Overloaded(Alternatives...) -> Overloaded<Alternatives...>;
 
 std::string done_text(std::string_view label) { return std::string(label) + " — done"; }
 
@@ -115,42 +111,59 @@ void CommandPalette::apply_layout(Context&, Rect rect)
         place(rect);
 }
 
-bool CommandPalette::handle_event(Context& context, Event const& event)
+bool CommandPalette::on_key_press(Context& context, KeyPress const& key) { return m_open && on_key(context, key); }
+
+bool CommandPalette::on_pointer_press(Context& context, PointerPress const& press)
 {
     if (!m_open)
         return false;
-    return std::visit(Overloaded {
-                          [&](KeyPress const& key) { return on_key(context, key); },
-                          [&](PointerPress const& press) {
-                              if (!panel_rect().contains(press.position)) {
-                                  close(context);
-                                  return true;
-                              }
-                              for (std::size_t visible = 0; visible < VISIBLE_ROWS; ++visible) {
-                                  std::size_t const index = m_first_visible + visible;
-                                  if (m_stage == Stage::Searching && index < m_rows.size()
-                                      && row_rect(visible).contains(press.position)) {
-                                      m_selected = index;
-                                      run_selected(context);
-                                      context.request_frame();
-                                      return true;
-                                  }
-                              }
-                              if (takes_typing())
-                                  m_field.handle_event(context, event);
-                              return true;
-                          },
-                          [&](auto const&) {
-                              // Typing, composing and the rest of the pointer's events belong to the field.
-                              bool const taken = takes_typing() && m_field.handle_event(context, event);
-                              if (m_stage == Stage::Searching && m_field.text() != m_query) {
-                                  m_query = m_field.text();
-                                  refresh_rows();
-                              }
-                              return taken || !std::holds_alternative<PointerMove>(event);
-                          },
-                      },
-        event);
+    if (!panel_rect().contains(press.position)) {
+        close(context);
+        return true;
+    }
+    for (std::size_t visible = 0; shows_list() && visible < VISIBLE_ROWS; ++visible) {
+        std::size_t const index = m_first_visible + visible;
+        if (index < m_rows.size() && row_rect(visible).contains(press.position)) {
+            m_selected = index;
+            run_selected(context);
+            context.request_frame();
+            return true;
+        }
+    }
+    pass_to_field(context, press);
+    return true;
+}
+
+bool CommandPalette::on_pointer_move(Context& context, PointerMove const& move)
+{
+    return m_open && pass_to_field(context, move);
+}
+
+bool CommandPalette::on_pointer_release(Context& context, PointerRelease const& release)
+{
+    return m_open && pass_to_field(context, release);
+}
+
+bool CommandPalette::on_text_commit(Context& context, TextCommit const& commit)
+{
+    return m_open && pass_to_field(context, commit);
+}
+
+bool CommandPalette::on_preedit(Context& context, Preedit const& preedit)
+{
+    return m_open && pass_to_field(context, preedit);
+}
+
+bool CommandPalette::pass_to_field(Context& context, Event const& event)
+{
+    if (!takes_typing())
+        return false;
+    bool const taken = m_field.handle_event(context, event);
+    if (m_stage == Stage::Searching && m_field.text() != m_query) {
+        m_query = m_field.text();
+        refresh_rows();
+    }
+    return taken;
 }
 
 bool CommandPalette::on_key(Context& context, KeyPress const& key)
@@ -169,7 +182,7 @@ bool CommandPalette::on_key(Context& context, KeyPress const& key)
             back_to_search(context);
             return true;
         }
-        m_field.handle_event(context, key);
+        pass_to_field(context, key);
         return true;
     case Stage::Confirming:
         if (key.key == Key::Enter || key.key == Key::Escape)
@@ -207,11 +220,7 @@ bool CommandPalette::on_search_key(Context& context, KeyPress const& key)
     case Key::Escape: close(context); return true;
     default: break;
     }
-    m_field.handle_event(context, key);
-    if (m_field.text() != m_query) {
-        m_query = m_field.text();
-        refresh_rows();
-    }
+    pass_to_field(context, key);
     return true;
 }
 

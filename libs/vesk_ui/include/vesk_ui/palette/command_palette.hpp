@@ -105,7 +105,6 @@ public:
     std::string_view type_name() const override { return "vesk_ui::palette::CommandPalette"; }
     void apply_layout(Context& context, Rect rect) override;
     void draw(DrawContext& context) override;
-    bool handle_event(Context& context, Event const& event) override;
     CursorShape cursor_shape(Point position) const override;
     std::optional<Rect> ime_cursor_rect() const override;
     bool accepts_text_input() const override;
@@ -116,6 +115,14 @@ public:
     bool needs_frame(TimePoint now) const override;
     /// Polls the pending typed operation.
     void sync(Context& context) override;
+
+protected:
+    bool on_key_press(Context& context, KeyPress const& key) override;
+    bool on_pointer_press(Context& context, PointerPress const& press) override;
+    bool on_pointer_move(Context& context, PointerMove const& move) override;
+    bool on_pointer_release(Context& context, PointerRelease const& release) override;
+    bool on_text_commit(Context& context, TextCommit const& commit) override;
+    bool on_preedit(Context& context, Preedit const& preedit) override;
 
 private:
     /// A verb about to run, with what the palette has asked for so far.
@@ -138,6 +145,8 @@ private:
     };
 
     bool on_key(Context& context, KeyPress const& key);
+    /// Typing and the pointer's drags go to the field while it takes them; the query follows it.
+    bool pass_to_field(Context& context, Event const& event);
     bool on_search_key(Context& context, KeyPress const& key);
     void answer_confirmation(Context& context, bool yes);
     void refresh_rows();
