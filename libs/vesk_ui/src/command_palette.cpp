@@ -284,7 +284,7 @@ void CommandPalette::advance(Context& context, Target target)
     }
     if (verb.is_destructive && !target.confirmed) {
         m_stage = Stage::Confirming;
-        m_prompt = verb.label + " cannot be undone. Run it?";
+        m_prompt = verb.label + " may change data that cannot be restored. Run it?";
         m_target = std::move(target);
         return;
     }

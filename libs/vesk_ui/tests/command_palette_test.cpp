@@ -388,6 +388,7 @@ TEST_F(CommandPaletteTest, ADestructiveVerbAsksFirstAndNoLeavesEverythingAsItWas
 {
     run_first_hit("drop table");
     EXPECT_EQ(palette().stage(), Stage::Confirming);
+    EXPECT_EQ(palette().prompt(), "Drop table may change data that cannot be restored. Run it?");
     EXPECT_EQ(note_of(m_doc), "") << "nothing runs before the answer";
     harness->key(Key::Escape);
     EXPECT_EQ(palette().notice(), (Notice { "Not run: Drop table", Notice::Tone::Info }));
