@@ -53,6 +53,8 @@ public:
     void fetch_selected_page();
     void select_table_by_name(std::string const& table);
     void select_tab(ResultsTab tab);
+    /// Shows a failure of something the user asked for as the status.
+    void report_failure(std::string text) { set_status(SessionStatus::Kind::Failed, std::move(text)); }
     void set_catalog(Catalog catalog);
     void set_active_index(std::size_t index) { m_active_index = index; }
     /// Applies every reply available now, without blocking.
@@ -89,6 +91,8 @@ public:
     ResultsTab results_tab() const { return m_results_tab; }
     bool has_password(Uuid const& id) const { return m_passwords.contains(id); }
     WorkerHandle& worker() { return m_worker; }
+    /// Requests sent to the worker and not answered yet.
+    std::uint64_t pending_replies() const { return m_worker.pending(); }
 
 private:
     void apply(DbReply reply);

@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "db_client_app.hpp"
+#include "overloaded.hpp"
+#include "statement_inspection.hpp"
+
+namespace db_client::app {
+
+namespace {
+
+std::string_view connection_id_of(DbClientOperation const& operation)
+{
+    return std::visit([](auto const& alternative) -> std::string_view { return alternative.connection_id; }, operation);
+}
+
+bool has_table(Catalog const& catalog, std::string_view schema, std::string_view table)
+{
+    auto const found = std::ranges::find(catalog, schema, &SchemaInfo::name);
+    return found != catalog.end() && std::ranges::find(found->tables, table, &TableInfo::name) != found->tables.end();
+}
+
+std::unexpected<std::string> failure(std::string_view text) { return std::unexpected(std::string(text)); }
+
+void report_dispatch_failure(std::string const& error, DbAction const& action)
+{
+    std::fprintf(stderr, "warning: action dispatch failed: %s (action %zu)\n", error.c_str(), action.index());
+}
+
+} // namespace
+
+std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperation const& operation)
+{
+    auto const id = Uuid::parse(connection_id_of(operation));
+    if (!id)
+        return failure("invalid database connection id");
+    auto const* active_connection = m_session.active_connection();
+    bool const active = active_connection && active_connection->id == *id;
+    auto const current_result = [&](std::uint64_t generation) -> bool {
+        return active && generation == m_session.result_generation() && m_session.current_result();
+    };
+    return std::visit(
+        Overloaded {
+            [&](operation::FocusCatalog const& focus) -> std::expected<void, std::string> {
+                if (!active)
+                    return failure("the catalog connection is no longer active");
+                if (focus.schema) {
+                    auto const& catalog = m_session.catalog();
+                    if (std::ranges::find(catalog, *focus.schema, &SchemaInfo::name) == catalog.end())
+                        return failure("schema is no longer available in the active catalog");
+                    expand_schema(m_tree, *focus.schema);
+                }
+                m_sidebar.open = vesk_ui::FlapOpen::Open;
+                return {};
+            },
+            [&](operation::ShowResult const& show) -> std::expected<void, std::string> {
+                if (!current_result(show.result_generation))
+                    return failure("the query result is no longer current");
+                switch_tab(ResultsTab::Query);
+                return {};
+            },
+            [&](operation::RunHistory const& again) -> std::expected<void, std::string> {
+                auto const& history = m_session.history();
+                auto const entry = std::ranges::find_if(history, [&](HistoryEntry const& candidate) {
+                    return candidate.connection_id == *id && candidate.generation == again.generation;
+                });
+                if (entry == history.end())
+                    return failure("the local history entry is no longer available");
+                std::string const sql = entry->sql;
+                if (!active || !m_session.connected())
+                    return failure("the history entry's connection is no longer open");
+                m_session.run_query(sql);
+                return {};
+            },
+            [&](operation::RunQuery const& run) -> std::expected<void, std::string> {
+                if (!active)
+                    return failure("the requested connection is no longer active");
+                if (!m_session.connected())
+                    return failure("connect to this database before running SQL");
+                m_session.run_query(run.sql);
+                return {};
+            },
+            [&](operation::Connect const&) -> std::expected<void, std::string> {
+                auto const& connections = m_session.connections();
+                auto const found = std::ranges::find(connections, *id, &SavedConnection::id);
+                if (found == connections.end())
+                    return failure("connection is no longer available");
+                m_session.set_active_index(std::size_t(found - connections.begin()));
+                m_session.connect_active();
+                return {};
+            },
+            [&](operation::BrowseTable const& browse) -> std::expected<void, std::string> {
+                if (!active || !m_session.connected())
+                    return failure("the table's connection is no longer open");
+                if (!has_table(m_session.catalog(), browse.schema, browse.table))
+                    return failure("table is no longer available in the active schema");
+                m_session.select_table(browse.schema, browse.table);
+                return {};
+            },
+            [&](operation::ExportCsv const& export_csv) -> std::expected<void, std::string> {
+                if (!active || export_csv.result_generation != m_session.result_generation())
+                    return failure("the query result is no longer current");
+                auto const& result = m_session.current_result();
+                if (!result)
+                    return failure("there is no query result to export");
+                if (!result->returns_rows)
+                    return failure("only row-returning query results can be exported as CSV");
+                return failure("CSV export is not available in this build");
+            },
+        },
+        operation);
+}
+
+void DbClientApp::run_sql(std::string const& sql)
+{
+    auto const* active = m_session.active_connection();
+    if (!active) {
+        m_session.report_failure("Connect to a database before running SQL");
+        return;
+    }
+    if (auto ran = execute_operation(operation::RunQuery { active->id.to_text(), sql }); !ran)
+        m_session.report_failure(std::move(ran.error()));
+}
+
+void DbClientApp::request_run()
+{
+    std::string const sql = m_editor.text();
+    if (needs_confirmation(sql))
+        m_pending_confirmation = sql;
+    else
+        run_sql(sql);
+}
+
+void DbClientApp::answer_confirmation(bool run)
+{
+    auto pending = std::exchange(m_pending_confirmation, std::nullopt);
+    if (pending && run)
+        run_sql(*pending);
+}
+
+void DbClientApp::add_connection(SavedConnection connection)
+{
+    if (m_sample_workspace) {
+        m_session.add_connection_locally(std::move(connection));
+        return;
+    }
+    m_session.remember_password(connection.id, connection.password);
+    DbAction const action = add_connection_from(connection);
+    if (auto dispatched = dispatch_db_action(m_document, action); !dispatched) {
+        report_dispatch_failure(dispatched.error(), action);
+        return;
+    }
+    m_pending_selection = connection.id.to_text();
+}
+
+void DbClientApp::remove_connection(std::size_t index)
+{
+    auto connections = m_session.connections();
+    if (index >= connections.size())
+        return;
+    if (!m_sample_workspace) {
+        DbAction const action = RemoveConnection { connections[index].id.to_text() };
+        if (auto dispatched = dispatch_db_action(m_document, action); !dispatched)
+            report_dispatch_failure(dispatched.error(), action);
+        return;
+    }
+    // The session keeps the active connection by its id, so removing a row above it does not
+    // move the selection to another connection.
+    connections.erase(connections.begin() + std::ptrdiff_t(index));
+    m_session.set_connections(std::move(connections));
+}
+
+} // namespace db_client::app

@@ -1,0 +1,288 @@
+#include "db_client_app.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "document_reads.hpp"
+#include "editor_text.hpp"
+#include "sample_database.hpp"
+#include "status_text.hpp"
+#include "vesk_ui/text_renderer.hpp"
+
+namespace db_client::app {
+
+using namespace vesk_ui;
+
+namespace {
+
+constexpr double REWRAP_THRESHOLD = 0.5;
+
+} // namespace
+
+DbClientApp::DbClientApp(Session session, bool sample_workspace, WorkspaceDocument document)
+    : m_session(std::move(session))
+    , m_document(std::move(document))
+    , m_empty_state("No connection yet",
+          "Connect to a PostgreSQL, MySQL or SQLite database to browse its schema and run queries.", "New connection",
+          "db.new-connection")
+    , m_last_layout(Clock::now())
+    , m_sample_workspace(sample_workspace)
+{
+    m_status_summary = app::status_summary(m_session);
+}
+
+DbClientApp::~DbClientApp() = default;
+
+std::string DbClientApp::status_summary() const { return app::status_summary(m_session); }
+
+void DbClientApp::pin_status_bubble(TimePoint now)
+{
+    m_bubble_pinned = true;
+    m_bubble.poke(now);
+    m_bubble.set_hover(true, now);
+}
+
+// ---- The per-frame sync, in its fixed order.
+
+void DbClientApp::sync(Context& context)
+{
+    apply_divider_requests(context);
+    // The empty state's action reaches perform_semantic_action as "db.new-connection" too; the
+    // flag is only cleared here.
+    (void)m_empty_state.take_activated();
+    if (!std::exchange(m_initialised, true) && m_sample_workspace && read_editor_sql(m_document.doc).empty()) {
+        write_editor_sql(m_document.doc, FIRST_QUERY);
+        (void)m_document.commit();
+    }
+    m_session.poll();
+    if (!m_sample_workspace)
+        read_document_connections();
+    bind_editor();
+    // The action catalog is published here once the action framework is part of the toolkit.
+    if (m_sidebar.is_animating())
+        context.request_layout();
+}
+
+void DbClientApp::apply_divider_requests(Context& context)
+{
+    if (auto const request = m_divider.take_request()) {
+        if (auto const* nudge = std::get_if<divider_request::Nudge>(&*request))
+            nudge_height(nudge->delta);
+        else if (std::holds_alternative<divider_request::Reset>(*request))
+            set_manual_height(false, 0);
+        else
+            open_resize_menu(context);
+    }
+    if (auto const chosen = m_resize_menu.take_chosen()) {
+        switch (*chosen) {
+        case QueryResizeMenu::Increase:
+            nudge_height(NUDGE_STEP);
+            break;
+        case QueryResizeMenu::Decrease:
+            nudge_height(-NUDGE_STEP);
+            break;
+        case QueryResizeMenu::Reset:
+            set_manual_height(false, 0);
+            break;
+        }
+    }
+}
+
+void DbClientApp::read_document_connections()
+{
+    m_session.set_connections(read_connections(m_document.doc));
+    if (!m_pending_selection)
+        return;
+    auto const& connections = m_session.connections();
+    for (std::size_t index = 0; index < connections.size(); ++index) {
+        if (connections[index].id.to_text() == *m_pending_selection) {
+            m_session.set_active_index(index);
+            m_session.connect_active();
+            m_pending_selection.reset();
+            return;
+        }
+    }
+}
+
+void DbClientApp::bind_editor()
+{
+    std::string shared = read_editor_sql(m_document.doc);
+    if (shared != m_editor.text()) {
+        m_editor.set_text(shared);
+        m_layout_changed = true;
+    }
+}
+
+void DbClientApp::write_editor_change()
+{
+    if (!m_editor.take_changed())
+        return;
+    write_editor_sql(m_document.doc, m_editor.text());
+    (void)m_document.commit();
+    lay_out();
+}
+
+void DbClientApp::replace_sql(std::string_view sql)
+{
+    write_editor_sql(m_document.doc, sql);
+    (void)m_document.commit();
+    bind_editor();
+    lay_out();
+}
+
+// ---- Heights of the query editor.
+
+void DbClientApp::set_manual_height(bool manual, double height)
+{
+    if (manual)
+        m_manual_height = std::isnan(height) ? 0.0 : std::max(height, 0.0);
+    else
+        m_manual_height.reset();
+    lay_out();
+}
+
+void DbClientApp::nudge_height(double delta)
+{
+    double const current = m_manual_height ? *m_manual_height : m_rects.editor.height();
+    set_manual_height(true, current + delta);
+}
+
+void DbClientApp::open_resize_menu(Context& context)
+{
+    m_resize_menu.open(context, m_rects.divider, m_rects.content);
+    m_layout_changed = true;
+}
+
+void DbClientApp::switch_tab(ResultsTab tab)
+{
+    m_session.select_tab(tab);
+    lay_out();
+}
+
+void DbClientApp::toggle_sidebar() { m_sidebar.toggle(); }
+
+void DbClientApp::close_sidebar() { m_sidebar.close(); }
+
+// ---- Layout.
+
+LayoutNode DbClientApp::build_layout(Context&) { return {}; }
+
+Size DbClientApp::measure(Context&, KnownSize known, AvailableSpace available)
+{
+    return { known.width.value_or(available.width.value_or(1280)), known.height.value_or(available.height.value_or(800)) };
+}
+
+void DbClientApp::apply_layout(Context& context, Rect rect)
+{
+    set_rect(rect);
+    TimePoint const now = context.now();
+    double const seconds = std::chrono::duration<double>(now - m_last_layout).count();
+    m_last_layout = now;
+    m_sidebar.apply_width(is_narrow(rect));
+    m_sidebar.animate(seconds);
+    lay_out();
+    Rect const content = m_rects.content;
+    m_empty_state.apply_layout(context, { content.left, content.top + m_metrics.toolbar, content.right, content.bottom });
+    m_resize_menu.reanchor(context.text(), m_rects.divider, content);
+}
+
+void DbClientApp::lay_out()
+{
+    LayoutInput input;
+    input.window = rect();
+    input.reveal = m_sidebar.reveal;
+    input.slide = m_sidebar.slide_fraction();
+    input.connection_count = m_session.connections().size();
+    input.metrics = m_metrics;
+    input.tab = m_session.results_tab();
+    input.manual_height = m_manual_height;
+    input.editor_content_height = m_editor.content_height();
+    input.line_height = m_editor.line_height();
+    m_rects = lay_out_workspace(input);
+    m_tree.rect = m_rects.schema_tree;
+    m_query_grid.rect = m_rects.results;
+    m_data_grid.rect = m_rects.data_grid;
+    m_editor.place(m_rects.editor);
+    m_divider.place(m_rects.divider, m_rects.editor_height, !m_manual_height);
+    float const width = float(std::max(m_rects.editor.width(), 1.0));
+    if (std::abs(width - m_editor.wrap_width()) > REWRAP_THRESHOLD) {
+        m_editor.set_wrap_width(width);
+        m_layout_changed = true;
+    }
+}
+
+bool DbClientApp::needs_layout_tree()
+{
+    bool const menu_shown = shows_query_page() && m_resize_menu.is_open();
+    auto const shape = std::tuple { m_session.connections().empty(), menu_shown, m_session.results_tab() };
+    bool const changed = std::exchange(m_layout_changed, false) || m_tree_shape != shape;
+    m_tree_shape = shape;
+    return changed;
+}
+
+std::vector<Widget*> DbClientApp::children()
+{
+    if (m_session.connections().empty())
+        return { &m_empty_state };
+    if (m_session.results_tab() != ResultsTab::Query)
+        return {};
+    if (m_resize_menu.is_open())
+        return { &m_editor, &m_divider, &m_resize_menu };
+    return { &m_editor, &m_divider };
+}
+
+// ---- What the toolkit asks between frames.
+
+bool DbClientApp::needs_frame(TimePoint now) const
+{
+    return m_sidebar.is_animating() || waits_for_worker() || m_bubble.needs_frame(now);
+}
+
+CursorShape DbClientApp::cursor_shape(Point position) const
+{
+    if (m_session.connections().empty())
+        return m_empty_state.cursor_shape(position);
+    if (m_session.results_tab() != ResultsTab::Query)
+        return CursorShape::Default;
+    if (m_divider.rect().contains(position))
+        return CursorShape::ResizeVertical;
+    return m_editor.cursor_shape(position);
+}
+
+bool DbClientApp::accepts_text_input() const { return shows_query_page() && m_editor.is_focused(); }
+
+std::optional<Rect> DbClientApp::ime_cursor_rect() const
+{
+    return accepts_text_input() ? m_editor.ime_cursor_rect() : std::nullopt;
+}
+
+std::optional<TextReview> DbClientApp::text_review() const
+{
+    return m_session.results_tab() == ResultsTab::Query ? m_editor.text_review() : std::nullopt;
+}
+
+std::string DbClientApp::get_state() const
+{
+    return m_session.results_tab() == ResultsTab::Query ? m_editor.get_state() : std::string();
+}
+
+void DbClientApp::set_state(std::string_view state)
+{
+    if (m_session.results_tab() == ResultsTab::Query)
+        m_editor.set_state(state);
+}
+
+bool DbClientApp::shows_query_page() const
+{
+    return !m_session.connections().empty() && m_session.results_tab() == ResultsTab::Query;
+}
+
+bool DbClientApp::waits_for_worker() const { return m_session.pending_replies() > 0; }
+
+bool DbClientApp::is_active(std::string_view connection_id) const
+{
+    auto const* active = m_session.active_connection();
+    return active && active->id.to_text() == connection_id;
+}
+
+} // namespace db_client::app

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db_client_operation.hpp"
+#include "query_divider.hpp"
+#include "query_editor_child.hpp"
+#include "query_resize_menu.hpp"
+#include "result_grid.hpp"
+#include "schema_tree.hpp"
+#include "session.hpp"
+#include "workspace_document.hpp"
+#include "workspace_layout.hpp"
+#include "vesk_ui/empty_state.hpp"
+#include "vesk_ui/flap_state.hpp"
+#include "vesk_ui/status_bubble.hpp"
+#include "vesk_ui/widget.hpp"
+
+namespace db_client::app {
+
+/// Where the last draw put what can be clicked; a rectangle not shown is empty.
+struct HitRegions {
+    std::vector<std::pair<ResultsTab, vesk_ui::Rect>> tabs;
+    std::vector<std::pair<std::size_t, vesk_ui::Rect>> connection_rows;
+    std::vector<std::pair<std::size_t, vesk_ui::Rect>> remove_buttons;
+    vesk_ui::Rect sidebar_toggle;
+    vesk_ui::Rect new_connection;
+    vesk_ui::Rect run;
+    vesk_ui::Rect snippets;
+    vesk_ui::Rect confirm_cancel;
+    vesk_ui::Rect confirm_run;
+};
+
+/// The typed action whose answer is still owed.
+struct InFlightOperation {
+    vesk_ui::InvocationId invocation {};
+    /// 1 for Connect and BrowseTable, 0 for the others.
+    std::uint8_t kind = 0;
+};
+
+/// The window's root: owns the session, the views and every piece of workspace state, lays the
+/// workspace out, draws it, and turns input, control actions and typed actions into operations.
+///
+/// How a frame goes:
+///   1. `sync`: divider and menu requests, the empty state's action, seeding the shared SQL
+///      once, the worker's replies, the document's connections and SQL text;
+///   2. `apply_layout` when the toolkit lays out: sidebar rules, then the layout pass;
+///   3. `draw`: metrics (laying out again when they changed), the pages, the sidebar, the
+///      bubble, the menus and the confirmation card, recording the hit regions for input.
+/// UI thread only.
+class DbClientApp final : public vesk_ui::Widget {
+public:
+    /// `sample_workspace` keeps connection edits in the session instead of the document.
+    DbClientApp(Session session, bool sample_workspace, WorkspaceDocument document = {});
+    ~DbClientApp() override;
+
+    Session& session() { return m_session; }
+    Session const& session() const { return m_session; }
+    WorkspaceDocument& document() { return m_document; }
+    vesk_ui::FlapState& sidebar() { return m_sidebar; }
+    vesk_ui::FlapState const& sidebar() const { return m_sidebar; }
+    WorkspaceRects const& rects() const { return m_rects; }
+    WorkspaceMetrics const& metrics() const { return m_metrics; }
+    HitRegions const& hits() const { return m_hits; }
+    QueryEditorChild const& editor() const { return m_editor; }
+    QueryDivider const& divider() const { return m_divider; }
+    QueryResizeMenu const& resize_menu() const { return m_resize_menu; }
+    std::optional<std::string> const& pending_confirmation() const { return m_pending_confirmation; }
+    std::optional<double> manual_height() const { return m_manual_height; }
+    std::optional<InFlightOperation> const& in_flight() const { return m_in_flight; }
+    bool is_sample_workspace() const { return m_sample_workspace; }
+    bool snippets_open() const { return m_snippets_open; }
+
+    /// The status bubble's text for the session as it is now.
+    std::string status_summary() const;
+    /// Shows the status bubble and holds it as if hovered.
+    void pin_status_bubble(vesk_ui::TimePoint now);
+    void set_pending_confirmation(std::string sql) { m_pending_confirmation = std::move(sql); }
+
+    // Operations (Control actions, typed actions and input all end here).
+
+    [[nodiscard]] std::expected<void, std::string> execute_operation(DbClientOperation const& operation);
+    /// Runs `sql` on the active connection; failures become the session's status.
+    void run_sql(std::string const& sql);
+    /// The Run command: the editor's text runs, or waits for confirmation when it may change data.
+    void request_run();
+    /// Answers the pending confirmation: Run runs the stored text as it was asked for.
+    void answer_confirmation(bool run);
+    void switch_tab(ResultsTab tab);
+    void set_manual_height(bool manual, double height);
+    void nudge_height(double delta);
+    void open_resize_menu(vesk_ui::Context& context);
+    void add_connection(SavedConnection connection);
+    void remove_connection(std::size_t index);
+    void toggle_sidebar();
+    void close_sidebar();
+    /// Replaces the shared SQL text (splicing only what differs) and shows it in the editor.
+    void replace_sql(std::string_view sql);
+
+    // The toolkit's widget interface.
+
+    std::string_view type_name() const override { return "db_client::app::DbClientApp"; }
+    void sync(vesk_ui::Context& context) override;
+    vesk_ui::LayoutNode build_layout(vesk_ui::Context& context) override;
+    vesk_ui::Size measure(vesk_ui::Context& context, vesk_ui::KnownSize known, vesk_ui::AvailableSpace available) override;
+    void apply_layout(vesk_ui::Context& context, vesk_ui::Rect rect) override;
+    void draw(vesk_ui::DrawContext& context) override;
+    bool handle_event(vesk_ui::Context& context, vesk_ui::Event const& event) override;
+    vesk_ui::CursorShape cursor_shape(vesk_ui::Point position) const override;
+    std::optional<vesk_ui::Rect> ime_cursor_rect() const override;
+    bool accepts_text_input() const override;
+    std::optional<vesk_ui::AccessNode> accessibility() const override;
+    bool perform_semantic_action(
+        vesk_ui::Context& context, std::string_view control_id, vesk_ui::ActionValue const& value) override;
+    std::string get_state() const override;
+    void set_state(std::string_view state) override;
+    std::optional<vesk_ui::TextReview> text_review() const override;
+    bool needs_frame(vesk_ui::TimePoint now) const override;
+    bool needs_layout_tree() override;
+    vesk_ui::TypedAnswer perform_typed_action(vesk_ui::Context& context, vesk_ui::TypedActionMode mode,
+        std::string_view kind, std::string_view payload) override;
+    vesk_ui::TypedAnswer begin_typed_action(vesk_ui::Context& context, vesk_ui::InvocationId const& invocation,
+        vesk_ui::TypedActionMode mode, std::string_view kind, std::string_view payload) override;
+    std::optional<vesk_ui::TypedOutcome> poll_typed_action(
+        vesk_ui::Context& context, vesk_ui::InvocationId const& invocation, bool cancel) override;
+    std::vector<vesk_ui::Widget*> children() override;
+
+private:
+    // Layout and per-frame work (db_client_app.cpp).
+    void apply_divider_requests(vesk_ui::Context& context);
+    void read_document_connections();
+    void bind_editor();
+    void write_editor_change();
+    void lay_out();
+    bool is_active(std::string_view connection_id) const;
+    bool shows_query_page() const;
+    bool waits_for_worker() const;
+
+    // Drawing (app_draw.cpp, app_sidebar_draw.cpp).
+    void prepare_grids(vesk_ui::TextRenderer const& text);
+    void draw_toolbar(vesk_ui::DrawContext& context);
+    void draw_page(vesk_ui::DrawContext& context);
+    void draw_data_page(vesk_ui::DrawContext& context);
+    void draw_query_page(vesk_ui::DrawContext& context);
+    void draw_snippets_menu(vesk_ui::DrawContext& context) const;
+    void draw_sidebar(vesk_ui::DrawContext& context);
+    void draw_connection_row(vesk_ui::DrawContext& context, std::size_t index, vesk_ui::Rect row);
+    void draw_sidebar_toggle(vesk_ui::DrawContext& context);
+    void draw_status_bubble(vesk_ui::DrawContext& context);
+    void draw_confirmation(vesk_ui::DrawContext& context);
+
+    // Input (app_input.cpp).
+    bool handle_key(vesk_ui::Context& context, vesk_ui::KeyPress const& key);
+    bool handle_press(vesk_ui::Context& context, vesk_ui::PointerPress const& press);
+    bool handle_left_press(vesk_ui::Context& context, vesk_ui::PointerPress const& press);
+    bool handle_sidebar_press(vesk_ui::Point point);
+    bool handle_toolbar_press(vesk_ui::Context& context, vesk_ui::Point point);
+    void handle_move(vesk_ui::Context& context, vesk_ui::PointerMove const& move);
+    bool handle_wheel(vesk_ui::Wheel const& wheel);
+    void open_table(TableRef const& table);
+    void run_shortcut();
+
+    // Control actions (app_controls.cpp).
+    bool perform_control(vesk_ui::Context& context, std::string_view control_id, vesk_ui::ActionValue const& value);
+
+    Session m_session;
+    WorkspaceDocument m_document;
+    QueryEditorChild m_editor;
+    QueryDivider m_divider;
+    QueryResizeMenu m_resize_menu;
+    vesk_ui::EmptyState m_empty_state;
+    ResultGrid m_query_grid;
+    ResultGrid m_data_grid;
+    SchemaTree m_tree;
+    vesk_ui::FlapState m_sidebar;
+    vesk_ui::status_bubble::StatusBubble m_bubble;
+    WorkspaceRects m_rects;
+    WorkspaceMetrics m_metrics;
+    HitRegions m_hits;
+    std::optional<double> m_manual_height;
+    std::optional<std::string> m_pending_confirmation;
+    std::optional<std::string> m_pending_selection;
+    std::optional<InFlightOperation> m_in_flight;
+    std::string m_status_summary;
+    vesk_ui::TimePoint m_last_layout;
+    vesk_ui::Point m_pointer;
+    std::optional<std::size_t> m_hovered_row;
+    /// The generations the grids were last prepared for.
+    std::optional<std::uint64_t> m_query_grid_generation;
+    std::optional<std::uint64_t> m_data_grid_generation;
+    /// Divider drag: the pointer's y and the editor height when it started.
+    std::optional<std::pair<double, double>> m_drag;
+    /// What the layout tree was last built for: no connections, menu open, tab.
+    std::optional<std::tuple<bool, bool, ResultsTab>> m_tree_shape;
+    bool m_sample_workspace;
+    bool m_bubble_pinned = false;
+    bool m_initialised = false;
+    bool m_layout_changed = false;
+    bool m_run_hovered = false;
+    bool m_snippets_open = false;
+};
+
+} // namespace db_client::app

@@ -1,0 +1,40 @@
+#include "launch.hpp"
+
+#include "start_state.hpp"
+#include "vesk_ui/app.hpp"
+
+namespace db_client::app {
+
+vesk_ui::launch::Descriptor descriptor()
+{
+    vesk_ui::launch::Descriptor made;
+    made.application_id = "so.vesk.db-client";
+    made.switches = { "--empty", "--status", "--connect", "--confirm" };
+    made.root_with_args = launch_root;
+    made.root = empty_root;
+    made.configure = configure_app;
+    made.default_size = [] { return vesk_ui::launch::WindowSize { 1280, 800 }; };
+    return made;
+}
+
+std::unique_ptr<vesk_ui::Widget> launch_root(vesk_ui::launch::LaunchArgs const& args)
+{
+    double const width = args.initial_width() ? double(*args.initial_width()) : 1280.0;
+    StartSwitch const chosen = start_switch(args);
+    std::unique_ptr<DbClientApp> root = chosen == StartSwitch::Empty
+        ? empty_start()
+        : standard_start(chosen, process_environment, vesk_ui::Clock::now());
+    open_sidebar_for_width(*root, width);
+    return root;
+}
+
+std::unique_ptr<vesk_ui::Widget> empty_root() { return empty_start(); }
+
+void configure_app(vesk_ui::app::App& app)
+{
+    // The replicated action kind "db_client.action" is registered here once the action
+    // framework's registry replaces the toolkit's stand-in.
+    app.set_window_title("Database Client");
+}
+
+} // namespace db_client::app

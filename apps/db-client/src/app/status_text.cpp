@@ -1,0 +1,80 @@
+#include "status_text.hpp"
+
+#include <algorithm>
+
+#include "engine.hpp"
+
+namespace db_client::app {
+
+namespace {
+
+constexpr std::string_view SEPARATOR = "  ·  ";
+
+std::string status_word(SessionStatus const& status)
+{
+    switch (status.kind) {
+    case SessionStatus::Kind::Idle:
+        return "ready";
+    case SessionStatus::Kind::Working:
+        return "working…";
+    case SessionStatus::Kind::Done:
+        return status.text;
+    case SessionStatus::Kind::Failed:
+        return "error";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string status_summary(Session const& session)
+{
+    std::string summary;
+    if (auto const* active = session.active_connection()) {
+        summary = active->name;
+        summary += SEPARATOR;
+        summary += engine_label(active->engine);
+        summary += SEPARATOR;
+        summary += std::to_string(session.table_count()) + " tables";
+    } else {
+        summary = "No connection";
+    }
+    summary += SEPARATOR;
+    summary += status_word(session.status());
+    return summary;
+}
+
+std::string results_header_text(SessionStatus const& status, bool holds_result)
+{
+    switch (status.kind) {
+    case SessionStatus::Kind::Idle:
+        return "Ready";
+    case SessionStatus::Kind::Working:
+    case SessionStatus::Kind::Done:
+        return status.text;
+    case SessionStatus::Kind::Failed:
+        return (holds_result ? "✕ Query failed — previous result remains visible: " : "✕ ") + status.text;
+    }
+    return {};
+}
+
+std::optional<std::string> data_page_line(Session const& session)
+{
+    auto const& table = session.selected_table();
+    auto const& page = session.current_page();
+    if (!table || !page)
+        return std::nullopt;
+    std::uint64_t const first = session.page_offset() + 1;
+    std::uint64_t last = session.page_offset() + page->rows.size();
+    auto const* info = session.selected_table_info();
+    std::optional<std::uint64_t> const total = info ? info->row_count : std::nullopt;
+    if (total)
+        last = std::min(*total, last);
+    std::string line = table->schema + "." + table->table + "   ·   rows " + std::to_string(first) + "–"
+        + std::to_string(last);
+    if (total)
+        line += " of " + std::to_string(*total);
+    return line;
+}
+
+} // namespace db_client::app

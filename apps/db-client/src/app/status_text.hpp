@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "session.hpp"
+
+namespace db_client::app {
+
+/// The status bubble's text: the active connection, its engine and table count (or "No
+/// connection"), then the word for the status, each part separated by "  ·  ".
+std::string status_summary(Session const& session);
+
+/// The results header line of the Query tab for a status; a failure says whether the previous
+/// result is still shown.
+std::string results_header_text(SessionStatus const& status, bool holds_result);
+
+/// The Data tab's line "schema.table   ·   rows first–last of total" for the current page; the
+/// total is left out when the table's row count is unknown (views, failed counts). Nothing
+/// without a selected table and a page.
+std::optional<std::string> data_page_line(Session const& session);
+
+} // namespace db_client::app

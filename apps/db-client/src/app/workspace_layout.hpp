@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "session.hpp"
+#include "vesk_ui/forward.hpp"
+#include "vesk_ui/geometry.hpp"
+
+namespace db_client::app {
+
+/// Windows narrower than this lay the sidebar over the content instead of beside it.
+inline constexpr double NARROW_WIDTH = 820;
+inline constexpr double SIDEBAR_WIDTH = 268;
+inline constexpr double PAGE_MARGIN = 8;
+inline constexpr double DIVIDER_HEIGHT = 10;
+/// The least of the query results kept visible below the editor.
+inline constexpr double MIN_RESULTS_HEIGHT = 56;
+
+/// Heights derived from the measured text, at least the minimums below.
+struct WorkspaceMetrics {
+    double toolbar = 38;
+    double tab_strip = 40;
+    double results_header = 26;
+    double button = 26;
+    double radius = 6;
+
+    bool operator==(WorkspaceMetrics const&) const = default;
+};
+
+WorkspaceMetrics measure_metrics(vesk_ui::TextRenderer const& text, vesk_ui::Theme const& theme);
+
+/// Header, one row per connection (or the empty hint), the "New connection" button and a gap.
+double connections_section_height(std::size_t connection_count);
+
+/// The editor's height: the manual one or the text's content height plus two lines, never more
+/// than `available` and never less than three lines while those fit.
+double editor_height(double available, std::optional<double> manual, double content_height, double line_height);
+
+/// What one layout pass needs; everything else is derived.
+struct LayoutInput {
+    vesk_ui::Rect window;
+    /// The sidebar's reveal (0 … 1) and its eased slide for narrow windows.
+    double reveal = 1;
+    double slide = 1;
+    std::size_t connection_count = 0;
+    WorkspaceMetrics metrics;
+    ResultsTab tab = ResultsTab::Query;
+    std::optional<double> manual_height;
+    double editor_content_height = 0;
+    double line_height = 20;
+};
+
+/// Every rectangle of the workspace; those a tab does not show stay empty.
+struct WorkspaceRects {
+    vesk_ui::Rect window;
+    vesk_ui::Rect sidebar;
+    vesk_ui::Rect content;
+    vesk_ui::Rect scrim;
+    vesk_ui::Rect schema_tree;
+    vesk_ui::Rect tab_strip;
+    vesk_ui::Rect editor;
+    vesk_ui::Rect divider;
+    vesk_ui::Rect results_header;
+    vesk_ui::Rect results;
+    vesk_ui::Rect data_grid;
+    double editor_height = 0;
+};
+
+WorkspaceRects lay_out_workspace(LayoutInput const& input);
+
+inline bool is_narrow(vesk_ui::Rect const& window) { return window.width() < NARROW_WIDTH; }
+
+} // namespace db_client::app
