@@ -122,10 +122,16 @@ void DbClientApp::handle_move(Context& context, PointerMove const& move)
 
 bool DbClientApp::handle_press(Context& context, PointerPress const& press)
 {
-    if (shows_query_page() && m_resize_menu.is_open() && m_resize_menu.handle_event(context, press)) {
-        apply_divider_requests(context);
-        context.request_layout();
-        return true;
+    if (shows_query_page() && m_resize_menu.is_open()) {
+        // A press outside the menu closes it and still does what it would have done.
+        if (!m_resize_menu.menu_rect().contains(press.position)) {
+            m_resize_menu.close();
+            context.request_layout();
+        } else if (m_resize_menu.handle_event(context, press)) {
+            apply_divider_requests(context);
+            context.request_layout();
+            return true;
+        }
     }
     if (shows_query_page() && m_divider.rect().contains(press.position)) {
         context.set_focus(m_divider);

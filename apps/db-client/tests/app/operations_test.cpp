@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "sample_database.hpp"
+#include "snippets.hpp"
+#include "workspace_fixture.hpp"
+
+namespace db_client::app {
+namespace {
+
+using testing::Workspace;
+
+struct Ids {
+    std::string active;
+    std::string other;
+    std::string unknown;
+    std::uint64_t generation = 0;
+};
+
+struct RefusalCase {
+    char const* name;
+    std::function<DbClientOperation(Ids const&)> operation;
+    char const* error;
+};
+
+class RefusedOperations : public ::testing::TestWithParam<RefusalCase> { };
+
+TEST_P(RefusedOperations, SayWhyTheyNoLongerApply)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    Ids const ids { workspace.connection_id(0), workspace.connection_id(1), Uuid::random_v4().to_text(),
+        app.session().result_generation() };
+    auto const executed = app.execute_operation(GetParam().operation(ids));
+    ASSERT_FALSE(executed);
+    EXPECT_EQ(executed.error(), GetParam().error);
+}
+
+using namespace operation;
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedOperations,
+    ::testing::Values(
+        RefusalCase { "invalid_id", [](Ids const&) { return Connect { "not-a-uuid" }; }, "invalid database connection id" },
+        RefusalCase { "focus_other_connection", [](Ids const& ids) { return FocusCatalog { ids.other, {} }; },
+            "the catalog connection is no longer active" },
+        RefusalCase { "focus_unknown_schema", [](Ids const& ids) { return FocusCatalog { ids.active, "nope" }; },
+            "schema is no longer available in the active catalog" },
+        RefusalCase { "show_older_result",
+            [](Ids const& ids) { return ShowResult { ids.active, ids.generation - 1 }; },
+            "the query result is no longer current" },
+        RefusalCase { "history_entry_gone", [](Ids const& ids) { return RunHistory { ids.active, 99 }; },
+            "the local history entry is no longer available" },
+        RefusalCase { "run_on_inactive", [](Ids const& ids) { return RunQuery { ids.other, "SELECT 1" }; },
+            "the requested connection is no longer active" },
+        RefusalCase { "connect_unknown", [](Ids const& ids) { return Connect { ids.unknown }; },
+            "connection is no longer available" },
+        RefusalCase { "browse_inactive", [](Ids const& ids) { return BrowseTable { ids.other, "main", "tracks" }; },
+            "the table's connection is no longer open" },
+        RefusalCase { "browse_missing_table", [](Ids const& ids) { return BrowseTable { ids.active, "main", "nope" }; },
+            "table is no longer available in the active schema" },
+        RefusalCase { "export_older_result",
+            [](Ids const& ids) { return ExportCsv { ids.active, ids.generation + 1 }; },
+            "the query result is no longer current" }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(Operations, RunNeedsAConnectedActiveConnection)
+{
+    Session session;
+    session.set_connections({ sample_connection() });
+    DbClientApp app(std::move(session), true);
+    std::string const id = app.session().connections()[0].id.to_text();
+    auto const refused = app.execute_operation(RunQuery { id, "SELECT 1" });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "connect to this database before running SQL");
+
+    app.run_sql("SELECT 1");
+    EXPECT_EQ(app.session().status().text, "connect to this database before running SQL");
+    app.session().set_active_index(1);
+    app.run_sql("SELECT 1");
+    EXPECT_EQ(app.session().status(),
+        (SessionStatus { SessionStatus::Kind::Failed, "Connect to a database before running SQL" }));
+}
+
+TEST(Operations, ConnectMakesAnotherSavedConnectionActive)
+{
+    auto const file = std::filesystem::path(::testing::TempDir()) / "operations_connect.sqlite";
+    std::filesystem::remove(file);
+    Session session;
+    SavedConnection second = new_saved_connection(Engine::Sqlite);
+    second.name = "Second";
+    second.file_path = file.string();
+    session.set_connections({ sample_connection(), second });
+    session.connect_active();
+    session.wait_for_replies();
+    DbClientApp app(std::move(session), true);
+
+    ASSERT_TRUE(app.execute_operation(Connect { second.id.to_text() }));
+    app.session().wait_for_replies();
+    EXPECT_EQ(app.session().active_index(), 1u);
+    EXPECT_TRUE(app.session().connected());
+}
+
+TEST(Operations, ShowFocusBrowseAndHistoryWorkOnTheCurrentState)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    std::string const id = workspace.connection_id(0);
+    app.switch_tab(ResultsTab::Data);
+    ASSERT_TRUE(app.execute_operation(ShowResult { id, app.session().result_generation() }));
+    EXPECT_EQ(app.session().results_tab(), ResultsTab::Query);
+
+    app.sidebar().close();
+    ASSERT_TRUE(app.execute_operation(FocusCatalog { id, "main" }));
+    EXPECT_TRUE(app.sidebar().wants_open());
+
+    ASSERT_TRUE(app.execute_operation(BrowseTable { id, "main", "genres" }));
+    app.session().wait_for_replies();
+    EXPECT_EQ(app.session().selected_table(), (TableRef { "main", "genres" }));
+    EXPECT_EQ(app.session().current_page()->rows.size(), 6u);
+
+    std::uint64_t const first = app.session().history().front().generation;
+    ASSERT_TRUE(app.execute_operation(RunHistory { id, first }));
+    app.session().wait_for_replies();
+    EXPECT_EQ(app.session().history().back().sql, FIRST_QUERY);
+    EXPECT_EQ(app.session().history().size(), 2u);
+}
+
+TEST(Operations, ExportChecksTheResultBeforeAnythingElse)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    std::string const id = workspace.connection_id(0);
+    app.run_sql("CREATE TABLE scratch (x INTEGER)");
+    app.session().wait_for_replies();
+    auto const not_rows = app.execute_operation(ExportCsv { id, app.session().result_generation() });
+    ASSERT_FALSE(not_rows);
+    EXPECT_EQ(not_rows.error(), "only row-returning query results can be exported as CSV");
+}
+
+struct ConfirmCase {
+    char const* name;
+    char const* sql;
+    bool confirm;
+};
+
+class RunRequests : public ::testing::TestWithParam<ConfirmCase> { };
+
+TEST_P(RunRequests, WaitForConfirmationOnlyWhenTheTextMayChangeData)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    app.replace_sql(GetParam().sql);
+    ASSERT_TRUE(workspace.harness().invoke("db.query.run"));
+    EXPECT_EQ(app.pending_confirmation().has_value(), GetParam().confirm);
+    EXPECT_EQ(app.session().running().has_value(), !GetParam().confirm);
+    workspace.settle();
+    bool const card = workspace.drawn_text().find("Run destructive statement?") != std::string::npos;
+    EXPECT_EQ(card, GetParam().confirm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunRequests,
+    ::testing::Values(ConfirmCase { "empty_text", "", true },
+        ConfirmCase { "two_selects", "SELECT 1; SELECT 2", true },
+        ConfirmCase { "one_select", "SELECT name FROM genres", false },
+        ConfirmCase { "with_reads_but_is_held", "WITH g AS (SELECT 1) SELECT * FROM g", true },
+        ConfirmCase { "comment_mentioning_drop", "-- DROP TABLE tracks\nSELECT 1", false },
+        ConfirmCase { "literal_mentioning_delete", "SELECT 'DELETE' AS word", false },
+        ConfirmCase { "delete", "DELETE FROM genres", true }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(Confirmation, RunsTheStoredTextEvenAfterTheEditorChanged)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    app.replace_sql("DELETE FROM genres WHERE genre_id = 6");
+    app.request_run();
+    app.replace_sql("SELECT 1");
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    EXPECT_FALSE(app.pending_confirmation());
+    app.session().wait_for_replies();
+    EXPECT_EQ(app.session().history().back().sql, "DELETE FROM genres WHERE genre_id = 6");
+}
+
+TEST(Confirmation, CancelEscapeAndSnippetsLeaveTheDatabaseAlone)
+{
+    Workspace workspace = Workspace::standard(StartSwitch::Confirm);
+    DbClientApp& app = workspace.app();
+    // A snippet replaces the text only; the confirmation stays.
+    ASSERT_TRUE(workspace.harness().invoke("db.query.snippets"));
+    workspace.harness().run_frame();
+    vesk_ui::Rect const snippets = app.hits().snippets;
+    workspace.harness().click({ snippets.left + 20, snippets.bottom + 2 + 28 * 3 + 14 });
+    EXPECT_EQ(app.editor().text(), SNIPPETS[3].sql);
+    EXPECT_EQ(app.pending_confirmation(), "DROP TABLE albums;");
+    EXPECT_FALSE(app.snippets_open());
+
+    workspace.harness().run_frame();
+    workspace.harness().click(app.hits().confirm_cancel.center());
+    EXPECT_FALSE(app.pending_confirmation());
+    app.set_pending_confirmation("DROP TABLE albums;");
+    workspace.harness().key(vesk_ui::Key::Escape);
+    EXPECT_FALSE(app.pending_confirmation());
+    EXPECT_EQ(app.session().history().size(), 1u);
+    EXPECT_FALSE(app.session().running());
+}
+
+} // namespace
+} // namespace db_client::app

@@ -1,0 +1,50 @@
+#include "workspace_fixture.hpp"
+
+#include "launch.hpp"
+
+namespace db_client::app::testing {
+
+Environment environment(std::map<std::string, std::string> values)
+{
+    return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+        auto const found = values.find(std::string(name));
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+}
+
+std::unique_ptr<vesk_ui::Widget> root_for(std::vector<char const*> arguments)
+{
+    return launch_root(vesk_ui::launch::LaunchArgs::parse(arguments));
+}
+
+Workspace::Workspace(std::unique_ptr<vesk_ui::Widget> root, vesk_ui::Size size)
+    : m_harness(std::make_unique<vesk_ui::testing::Harness>(std::move(root), size))
+{
+    settle();
+}
+
+Workspace Workspace::standard(StartSwitch chosen, std::map<std::string, std::string> env, vesk_ui::Size size)
+{
+    auto app = standard_start(chosen, environment(std::move(env)), vesk_ui::Clock::now());
+    open_sidebar_for_width(*app, size.width);
+    return Workspace(std::move(app), size);
+}
+
+void Workspace::settle()
+{
+    app().session().wait_for_replies();
+    m_harness->run_frame();
+    m_harness->run_until_idle();
+}
+
+std::string Workspace::drawn_text() const
+{
+    std::string joined;
+    for (auto const& text : m_harness->scene().texts())
+        joined += text + "\n";
+    return joined;
+}
+
+std::string Workspace::connection_id(std::size_t index) { return app().session().connections().at(index).id.to_text(); }
+
+} // namespace db_client::app::testing
