@@ -68,8 +68,33 @@ private:
     QTimer m_poll;
 };
 
+bool is_set(char const* name)
+{
+    char const* value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a display Qt stops with a message about its platform plugin that tells a person
+// nothing about what to do. A snapshot needs no display: it renders offscreen.
+void ensure_display()
+{
+    if (is_set("QT_QPA_PLATFORM") || is_set("DISPLAY") || is_set("WAYLAND_DISPLAY"))
+        return;
+    if (is_set("VESK_UI_SNAPSHOT")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return;
+    }
+    fail("There is no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
+         "  - From a desktop session, start it in a terminal of that session.\n"
+         "  - Over SSH, connect with X forwarding (ssh -X) or run it on the desktop itself.\n"
+         "  - Without any display, start a virtual one: Xvfb :62 & then DISPLAY=:62 and run again;\n"
+         "    to look at it, take a screenshot (DISPLAY=:62 import -window root shot.png).\n"
+         "  - To write the first frame to a PNG without a window: VESK_UI_SNAPSHOT=frame.png");
+}
+
 int run(Descriptor const& descriptor, int argc, char** argv)
 {
+    ensure_display();
     // A widgets application, so that Qt's own save dialog can be shown when the desktop has none.
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(backend::to_qstring(descriptor.application_id));
