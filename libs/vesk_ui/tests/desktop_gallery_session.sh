@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs inside the D-Bus session of desktop_gallery.sh (DISPLAY, WORK, SHOT_DIR and GALLERY are set).
+# Runs inside the session of scripts/desktop_session.sh (DISPLAY, WORK, SHOT_DIR and GALLERY are set).
 set -euo pipefail
 trace=$WORK/trace
 gallery_pid=""
@@ -34,38 +34,12 @@ xdotool type --window "$window" --delay 50 q
 wait_for_line "key q"
 
 # The same button through the accessibility bus, as a screen reader would press it.
-a11y=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
-  | sed -E "s/^\('(.*)',\)$/\1/")
-[ -n "$a11y" ] || fail "no accessibility bus"
-
-name_of() { gdbus call --address "$a11y" --dest "$1" --object-path "$2" \
-  --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name 2>/dev/null \
-  | sed -E "s/^\(<'(.*)'>,\)$/\1/"; }
-children_of() { gdbus call --address "$a11y" --dest "$1" --object-path "$2" \
-  --method org.a11y.atspi.Accessible.GetChildren 2>/dev/null \
-  | grep -oE "\('[^']*', objectpath '[^']*'\)" | sed -E "s/\('([^']*)', objectpath '([^']*)'\)/\1 \2/"; }
-# Depth-first search for a node by name; prints "bus path".
-find_named() {
-  local bus=$1 path=$2 wanted=$3 depth=$4 child_bus child_path
-  [ "$(name_of "$bus" "$path")" = "$wanted" ] && { echo "$bus $path"; return 0; }
-  [ "$depth" -gt 0 ] || return 1
-  while read -r child_bus child_path; do
-    [ -n "$child_bus" ] || continue
-    find_named "$child_bus" "$child_path" "$wanted" $((depth - 1)) && return 0
-  done < <(children_of "$bus" "$path")
-  return 1
-}
-
-found=""
-for _ in $(seq 60); do
-  found=$(find_named org.a11y.atspi.Registry /org/a11y/atspi/accessible/root "Run query" 6 || true)
-  [ -n "$found" ] && break
-  sleep 0.25
-done
-[ -n "$found" ] || fail "'Run query' is not on the accessibility bus"
+. "$(dirname "$0")/../../../scripts/atspi.sh"
+A11Y=$(atspi_address)
+[ -n "$A11Y" ] || fail "no accessibility bus"
+found=$(atspi_wait_for '^Run query$' 6) || fail "'Run query' is not on the accessibility bus"
 read -r bus path <<<"$found"
-gdbus call --address "$a11y" --dest "$bus" --object-path "$path" --method org.a11y.atspi.Action.DoAction 0 >/dev/null \
-  || fail "the accessibility bus could not press 'Run query'"
+atspi_press "$bus" "$path" || fail "the accessibility bus could not press 'Run query'"
 [ "$(grep -cxF "activated gallery.run" "$trace")" -ge 2 ] || sleep 1
 [ "$(grep -cxF "activated gallery.run" "$trace")" -ge 2 ] || fail "pressing through the bus did not reach the gallery"
 

@@ -3,6 +3,7 @@
 #include "db_client_app.hpp"
 #include "engine.hpp"
 #include "query_result.hpp"
+#include "status_text.hpp"
 
 namespace db_client::app {
 
@@ -206,6 +207,14 @@ std::optional<AccessNode> DbClientApp::accessibility() const
         results.value = result_summary(*result);
         results.rect = m_rects.results;
         panel.children.push_back(std::move(results));
+    }
+    if (m_session.results_tab() == ResultsTab::Data) {
+        // The page of rows shown, for screen readers and automation: "main.tracks   ·   rows 1–15 of 15".
+        AccessNode rows = node(AccessRole::Table, "Table rows");
+        rows.description = data_page_line(m_session).value_or("");
+        rows.value = rows.description;
+        rows.rect = m_rects.data_grid;
+        panel.children.push_back(std::move(rows));
     }
     panel.children.push_back(node(AccessRole::Status, status_summary(), "db.status"));
 

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs inside scripts/desktop_session.sh: the real program in an X window, used as a person
+# would with xdotool and read back through the accessibility bus, as a screen reader would.
+#   1. start on the sample database; click "tracks" in the schema tree, then the Data tab: the
+#      table's rows are shown;
+#   2. back on the Query tab, replace the editor's text with a query, press Control+Enter: the
+#      status names the result's row count;
+#   3. screenshots of both screens stay in the build tree.
+set -euo pipefail
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../../../scripts/atspi.sh"
+client_pid=""
+cleanup() {
+  if [ -n "$client_pid" ]; then
+    kill "$client_pid" 2>/dev/null || true
+    wait "$client_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; sed 's/^/  program: /' "$WORK/client.err" >&2 || true; exit 1; }
+
+"$program" >"$WORK/client.out" 2>"$WORK/client.err" &
+client_pid=$!
+window=$(timeout 30 xdotool search --sync --name '^Database Client$' | head -1) || fail "no window titled 'Database Client'"
+[ -n "$window" ] || fail "no window titled 'Database Client'"
+A11Y=$(atspi_address)
+[ -n "$A11Y" ] || fail "no accessibility bus"
+atspi_wait_for '^Database navigator$' >/dev/null || fail "the workspace is not on the accessibility bus"
+
+# Where the default 1280 × 800 window draws them: "tracks" is the schema tree's last table,
+# "Data" and "Query" the first tabs of the toolbar, the editor below the Run button.
+xdotool mousemove --window "$window" 68 416 click 1
+sleep 0.3
+xdotool mousemove --window "$window" 373 20 click 1
+found=$(atspi_wait_for '^Table rows$') || fail "the Data tab shows no rows"
+read -r bus path <<<"$found"
+rows=""
+for _ in $(seq 40); do
+  rows=$(atspi_property "$bus" "$path" Description)
+  [ "$rows" = "main.tracks   ·   rows 1–15 of 15" ] && break
+  sleep 0.25
+done
+[ "$rows" = "main.tracks   ·   rows 1–15 of 15" ] || fail "the Data tab shows '$rows'"
+import -window root "$SHOT_DIR/desktop_workspace_data.png"
+
+xdotool mousemove --window "$window" 308 20 click 1
+sleep 0.3
+xdotool mousemove --window "$window" 700 130 click 1
+xdotool key --window "$window" ctrl+a
+xdotool key --window "$window" --repeat 250 --delay 2 BackSpace
+xdotool type --window "$window" --delay 20 "SELECT name FROM genres ORDER BY name"
+xdotool key --window "$window" ctrl+Return
+atspi_wait_for '  ·  6 rows · ' >/dev/null || fail "the status never reported the query's 6 rows"
+import -window root "$SHOT_DIR/desktop_workspace_query.png"
+colours=$(convert "$SHOT_DIR/desktop_workspace_query.png" -format %k info:)
+[ "$colours" -gt 50 ] || fail "the screenshot has only $colours colours"
+echo "desktop workspace: ok ($colours colours)"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Reading and pressing nodes on the desktop's accessibility bus, as a screen reader does.
+# Source it inside a D-Bus session with the accessibility bus running.
+
+atspi_address() {
+  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
+    | sed -E "s/^\('(.*)',\)$/\1/"
+}
+
+# atspi_property <bus> <path> <Name|Description>
+atspi_property() {
+  gdbus call --address "$A11Y" --dest "$1" --object-path "$2" \
+    --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible "$3" </dev/null 2>/dev/null \
+    | sed -E "s/^\(<'(.*)'>,\)$/\1/"
+}
+
+# gdbus writes the type (objectpath) before the first element of the array only.
+atspi_children() {
+  gdbus call --address "$A11Y" --dest "$1" --object-path "$2" \
+    --method org.a11y.atspi.Accessible.GetChildren </dev/null 2>/dev/null \
+    | grep -oE "\('[^']*', (objectpath )?'[^']*'\)" | sed -E "s/\('([^']*)', (objectpath )?'([^']*)'\)/\1 \3/"
+}
+
+# Depth-first search from the registry's root for a node whose name matches an extended regular
+# expression; prints "bus path". atspi_find <regex> <depth>
+atspi_find() { atspi_find_from org.a11y.atspi.Registry /org/a11y/atspi/accessible/root "$1" "$2"; }
+
+atspi_find_from() {
+  local bus=$1 path=$2 wanted=$3 depth=$4 child_bus child_path
+  if atspi_property "$bus" "$path" Name | grep -qE "$wanted"; then echo "$bus $path"; return 0; fi
+  [ "$depth" -gt 0 ] || return 1
+  while read -r child_bus child_path; do
+    [ -n "$child_bus" ] || continue
+    atspi_find_from "$child_bus" "$child_path" "$wanted" $((depth - 1)) && return 0
+  done < <(atspi_children "$bus" "$path")
+  return 1
+}
+
+# Waits up to about 15 s for a node whose name matches; prints "bus path".
+atspi_wait_for() {
+  local found=""
+  for _ in $(seq 60); do
+    found=$(atspi_find "$1" "${2:-12}" || true)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.25
+  done
+  return 1
+}
+
+atspi_press() {
+  gdbus call --address "$A11Y" --dest "$1" --object-path "$2" --method org.a11y.atspi.Action.DoAction 0 >/dev/null
+}

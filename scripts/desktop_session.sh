@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs a desktop test's steps in a real X window: a fresh Xvfb display (the first free one from
+# :90 up, or DESKTOP_DISPLAY), its own D-Bus session with the accessibility bus, and Qt's
+# accessibility bridge on. Usage: desktop_session.sh <steps.sh> [arguments...]
+# The steps get DISPLAY, WORK (a temporary folder, removed afterwards) and SHOT_DIR (where the
+# test runs, so screenshots stay in the build tree for a person to look at).
+set -euo pipefail
+steps=$1
+shift
+work=$(mktemp -d)
+display=""
+xvfb_pid=""
+
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ -n "${DESKTOP_DISPLAY:-}" ]; then
+  display=$DESKTOP_DISPLAY
+else
+  for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+  done
+fi
+[ -n "$display" ] || fail "no free X display between :90 and :140"
+
+Xvfb "$display" -screen 0 1280x900x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+
+export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WORK=$work SHOT_DIR=$PWD
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+dbus-run-session -- bash "$steps" "$@"
