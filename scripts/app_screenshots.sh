@@ -6,6 +6,9 @@ program=$1
 folder=$2
 mkdir -p "$folder"
 export QT_QPA_PLATFORM=offscreen
+# A fresh document each time: the screens show the sample workspace as it first starts.
+export XDG_DATA_HOME=$(mktemp -d)
+trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 

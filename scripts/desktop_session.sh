@@ -39,7 +39,8 @@ for _ in $(seq 100); do
 done
 DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
 
-export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WORK=$work SHOT_DIR=$PWD
+# The programs keep their documents in the test's folder, never in the home directory.
+export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WORK=$work SHOT_DIR=$PWD XDG_DATA_HOME=$work/data
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 dbus-run-session -- bash "$steps" "$@"

@@ -2,6 +2,7 @@
 
 #include "start_state.hpp"
 #include "vesk_ui/app.hpp"
+#include "vesk_ui/persist.hpp"
 
 namespace db_client::app {
 
@@ -14,16 +15,33 @@ vesk_ui::launch::Descriptor descriptor()
     made.root = empty_root;
     made.configure = configure_app;
     made.default_size = [] { return vesk_ui::launch::WindowSize { 1280, 800 }; };
+    made.open_document = vesk_ui::persist::open;
     return made;
 }
+
+namespace {
+
+/// The document the launcher opened, or an unsaved one when it could not.
+WorkspaceDocument workspace_document(vesk_ui::launch::LaunchArgs const& args)
+{
+    WorkspaceDocument document;
+    if (auto const& opened = args.document()) {
+        document.doc = std::move(opened->document);
+        document.file = std::move(opened->file);
+    }
+    return document;
+}
+
+} // namespace
 
 std::unique_ptr<vesk_ui::Widget> launch_root(vesk_ui::launch::LaunchArgs const& args)
 {
     double const width = args.initial_width() ? double(*args.initial_width()) : 1280.0;
     StartSwitch const chosen = start_switch(args);
+    WorkspaceDocument document = workspace_document(args);
     std::unique_ptr<DbClientApp> root = chosen == StartSwitch::Empty
-        ? empty_start()
-        : standard_start(chosen, process_environment, vesk_ui::Clock::now());
+        ? empty_start(std::move(document))
+        : standard_start(chosen, process_environment, vesk_ui::Clock::now(), std::move(document));
     open_sidebar_for_width(*root, width);
     return root;
 }

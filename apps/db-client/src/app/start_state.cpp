@@ -29,7 +29,8 @@ std::optional<std::string> process_environment(std::string_view name)
     return std::string(value);
 }
 
-std::unique_ptr<DbClientApp> standard_start(StartSwitch chosen, Environment const& environment, vesk_ui::TimePoint now)
+std::unique_ptr<DbClientApp> standard_start(
+    StartSwitch chosen, Environment const& environment, vesk_ui::TimePoint now, WorkspaceDocument document)
 {
     Session session = build_startup_session();
     if (auto const table = environment("DB_CLIENT_TABLE"))
@@ -43,7 +44,7 @@ std::unique_ptr<DbClientApp> standard_start(StartSwitch chosen, Environment cons
             session.select_tab(ResultsTab::Query);
     }
     session.wait_for_replies();
-    auto app = std::make_unique<DbClientApp>(std::move(session), true);
+    auto app = std::make_unique<DbClientApp>(std::move(session), true, std::move(document));
     // DB_CLIENT_MODAL and "--connect" open the connection dialog, which is not part of the
     // workspace yet.
     if (environment("DB_CLIENT_ERROR"))

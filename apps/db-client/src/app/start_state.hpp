@@ -23,7 +23,8 @@ std::optional<std::string> process_environment(std::string_view name);
 
 /// The sample workspace: the sample database connected and queried, the demo connections, the
 /// table, tab, dialog, error and confirmation the environment asks for, then the switch.
-std::unique_ptr<DbClientApp> standard_start(StartSwitch chosen, Environment const& environment, vesk_ui::TimePoint now);
+std::unique_ptr<DbClientApp> standard_start(
+    StartSwitch chosen, Environment const& environment, vesk_ui::TimePoint now, WorkspaceDocument document = {});
 
 /// An empty workspace bound to the shared document; no environment variable is consulted.
 std::unique_ptr<DbClientApp> empty_start(WorkspaceDocument document = {});

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "sample_database.hpp"
 #include "snippets.hpp"
@@ -203,6 +205,59 @@ TEST(Confirmation, CancelEscapeAndSnippetsLeaveTheDatabaseAlone)
     EXPECT_FALSE(app.pending_confirmation());
     EXPECT_EQ(app.session().history().size(), 1u);
     EXPECT_FALSE(app.session().running());
+}
+
+} // namespace
+} // namespace db_client::app
+
+namespace db_client::app {
+namespace {
+
+TEST(SharedConnections, AddedThroughTheDocumentAndConnectedOnceItHoldsThem)
+{
+    auto const folder = std::filesystem::path(::testing::TempDir()) / "shared_connections";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto opened = vesk_doc::DocumentFile::open(folder / "workspace.vdoc");
+    ASSERT_TRUE(opened) << opened.error().message;
+    Workspace workspace(empty_start(WorkspaceDocument { std::move(opened->document), std::move(opened->file) }));
+    DbClientApp& app = workspace.app();
+
+    SavedConnection added = new_saved_connection(Engine::Sqlite);
+    added.name = "Local file";
+    added.file_path = (folder / "local.sqlite").string();
+    added.password = "kept in memory";
+    app.add_connection(added);
+    EXPECT_TRUE(app.session().connections().empty()); // it arrives through the document
+    workspace.settle();
+    ASSERT_EQ(app.session().connections().size(), 1u);
+    EXPECT_EQ(app.session().connections()[0].name, "Local file");
+    EXPECT_TRUE(app.session().connected());
+    EXPECT_TRUE(app.session().has_password(added.id));
+
+    // Saved to the file, without the password.
+    std::string const saved = [&] {
+        std::ifstream file(folder / "workspace.vdoc", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }();
+    EXPECT_NE(saved.find("Local file"), std::string::npos);
+    EXPECT_EQ(saved.find("kept in memory"), std::string::npos);
+
+    ASSERT_TRUE(workspace.harness().invoke("db.connection.remove:" + added.id.to_text()));
+    workspace.settle();
+    EXPECT_TRUE(app.session().connections().empty());
+    EXPECT_NE(workspace.drawn_text().find("No connection yet"), std::string::npos);
+}
+
+TEST(SharedConnections, RemovingAConnectionTheDocumentNeverHeldIsNotHandled)
+{
+    Workspace workspace(empty_start());
+    DbClientApp& app = workspace.app();
+    SavedConnection elsewhere = new_saved_connection(Engine::Sqlite);
+    EXPECT_FALSE(workspace.harness().invoke("db.connection.remove:" + elsewhere.id.to_text()));
+    workspace.settle();
+    EXPECT_TRUE(app.session().connections().empty());
+    EXPECT_EQ(app.session().status().kind, SessionStatus::Kind::Idle);
 }
 
 } // namespace

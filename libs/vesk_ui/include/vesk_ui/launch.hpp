@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vesk_doc/document_file.hpp"
 #include "vesk_ui/widget.hpp"
 
 namespace vesk_ui::app {
@@ -31,11 +33,16 @@ public:
     std::optional<std::uint32_t> initial_width() const { return m_initial_width; }
     std::vector<std::string> const& arguments() const { return m_arguments; }
     std::vector<std::string> const& problems() const { return m_problems; }
+    /// The workspace document the launcher opened with the descriptor's opener, if any. The
+    /// root factory may move it out; it is shared so the arguments stay copyable.
+    std::shared_ptr<vesk_doc::OpenedDocument> const& document() const { return m_document; }
+    void set_document(std::shared_ptr<vesk_doc::OpenedDocument> document) { m_document = std::move(document); }
 
 private:
     std::vector<std::string> m_arguments;
     std::optional<std::uint32_t> m_initial_width;
     std::vector<std::string> m_problems;
+    std::shared_ptr<vesk_doc::OpenedDocument> m_document;
 };
 
 struct WindowSize {
@@ -57,6 +64,10 @@ struct Descriptor {
     std::function<void(app::App&)> configure;
     /// The window size when the command line sets none.
     std::function<WindowSize()> default_size;
+    /// Opens the application's document before the root is built (`persist::open`); when it
+    /// fails the program runs on an unsaved document and the failure is printed.
+    std::function<std::expected<vesk_doc::OpenedDocument, vesk_doc::Error>(std::string_view application_id)>
+        open_document;
 };
 
 /// Runs the program and ends the process; never returns.

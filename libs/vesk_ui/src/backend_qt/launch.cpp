@@ -99,9 +99,15 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(backend::to_qstring(descriptor.application_id));
     QCoreApplication::setApplicationName(backend::to_qstring(descriptor.application_id));
-    auto const args = LaunchArgs::parse(std::span<char const* const>(argv + 1, std::size_t(std::max(argc - 1, 0))));
+    auto args = LaunchArgs::parse(std::span<char const* const>(argv + 1, std::size_t(std::max(argc - 1, 0))));
     for (auto const& problem : args.problems())
         std::fprintf(stderr, "%s\n", problem.c_str());
+    if (descriptor.open_document) {
+        if (auto opened = descriptor.open_document(descriptor.application_id))
+            args.set_document(std::make_shared<vesk_doc::OpenedDocument>(std::move(*opened)));
+        else
+            std::fprintf(stderr, "the workspace document is not saved this time: %s\n", opened.error().message.c_str());
+    }
     auto root = make_root(descriptor, args);
     if (!root)
         fail("the program supplied no root widget");
