@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "db_client_app.hpp"
 #include "engine.hpp"
+#include "results_tabs.hpp"
 #include "snippets.hpp"
 #include "status_text.hpp"
 #include "structure_view.hpp"
@@ -18,11 +18,6 @@ using namespace vesk_ui;
 
 namespace {
 
-constexpr std::array<std::pair<ResultsTab, std::string_view>, 3> TABS { {
-    { ResultsTab::Query, "Query" },
-    { ResultsTab::Data, "Data" },
-    { ResultsTab::Structure, "Structure" },
-} };
 constexpr std::string_view RUN_LABEL = "▶  Run";
 constexpr std::string_view RUN_SHORTCUT = "⌘↵";
 constexpr std::string_view SNIPPETS_LABEL = "Snippets ▾";
@@ -101,7 +96,8 @@ void DbClientApp::draw_toolbar(DrawContext& context)
 
     bool const toggle_shown = is_narrow(rect()) || m_sidebar.reveal < 0.999;
     double left = content.left + 8 + (toggle_shown ? m_metrics.button + 14 : 0);
-    for (auto const& [tab, label] : TABS) {
+    for (ResultsTab tab : RESULTS_TABS) {
+        std::string_view const label = tab_label(tab);
         double const width = context.text.measure(label, 13).width + 28;
         Rect const button { left, content.top + 6, left + width, toolbar_bottom - 6 };
         double const radius = std::min(button.height() / 2, 6.0);

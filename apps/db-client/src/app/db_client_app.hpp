@@ -165,8 +165,13 @@ private:
     void open_table(TableRef const& table);
     void run_shortcut();
 
-    // Control actions (app_controls.cpp).
+    // Control actions (app_controls.cpp) and the accessibility tree (app_access.cpp).
     bool perform_control(vesk_ui::Context& context, std::string_view control_id, vesk_ui::ActionValue const& value);
+    /// Ids naming one connection, schema or table; nothing for other ids.
+    std::optional<bool> perform_object_control(
+        vesk_ui::Context& context, std::string_view control_id, vesk_ui::ActionValue const& value);
+    vesk_ui::AccessNode navigator_access() const;
+    vesk_ui::AccessNode tab_panel_access() const;
 
     Session m_session;
     WorkspaceDocument m_document;

@@ -1,0 +1,121 @@
+#include "db_client_app.hpp"
+#include "engine.hpp"
+#include "query_result.hpp"
+#include "results_tabs.hpp"
+#include "status_text.hpp"
+
+namespace db_client::app {
+
+using namespace vesk_ui;
+
+namespace {
+
+AccessNode node(AccessRole role, std::string label, std::string id = {}, std::string action_id = {})
+{
+    AccessNode made;
+    made.role = role;
+    made.label = std::move(label);
+    made.id = std::move(id);
+    made.action_id = std::move(action_id);
+    return made;
+}
+
+} // namespace
+
+std::optional<AccessNode> DbClientApp::accessibility() const
+{
+    // With no connection the empty state is the only child and speaks for the window.
+    if (m_session.connections().empty())
+        return std::nullopt;
+    AccessNode workspace = node(AccessRole::Pane, "Database workspace", "db.workspace");
+    workspace.rect = m_rects.content;
+    AccessNode tabs = node(AccessRole::TabList, "Workspace views", "db.tabs");
+    for (ResultsTab tab : RESULTS_TABS) {
+        AccessNode button = node(AccessRole::Tab, std::string(tab_label(tab)), std::string(tab_control_id(tab)));
+        button.states.selected = tab == m_session.results_tab();
+        tabs.children.push_back(std::move(button));
+    }
+    workspace.children = { std::move(tabs), tab_panel_access() };
+
+    AccessNode root = node(AccessRole::Pane, "Database Client");
+    root.description = "Collaborative database connections and SQL workspace";
+    root.rect = rect();
+    root.children = { navigator_access(), std::move(workspace) };
+    if (is_narrow(rect()) || m_sidebar.reveal < 0.999) {
+        AccessNode toggle = node(AccessRole::Button, "Toggle database navigator", {}, "db.sidebar.toggle");
+        toggle.states.expanded = m_sidebar.wants_open();
+        toggle.rect = m_hits.sidebar_toggle;
+        root.children.push_back(std::move(toggle));
+    }
+    return root;
+}
+
+AccessNode DbClientApp::navigator_access() const
+{
+    AccessNode connections = node(AccessRole::List, "Connections", "db.connections");
+    for (std::size_t index = 0; index < m_session.connections().size(); ++index) {
+        SavedConnection const& saved = m_session.connections()[index];
+        bool const active = index == m_session.active_index();
+        AccessNode row = node(AccessRole::ListItem, saved.name, "db.connection:" + saved.id.to_text());
+        row.description = connection_target_label(saved);
+        row.states.selected = active;
+        row.states.active = active && m_session.connected();
+        row.states.busy = active && waits_for_worker();
+        if (!saved.is_sample)
+            row.children.push_back(
+                node(AccessRole::Button, "Remove " + saved.name, "db.connection.remove:" + saved.id.to_text()));
+        connections.children.push_back(std::move(row));
+    }
+    AccessNode new_connection = node(AccessRole::Button, "New connection", {}, "db.new-connection");
+    new_connection.description = "Shortcut: Control N";
+    AccessNode schema = node(AccessRole::Tree, "Schema", "db.schema-tree");
+    schema.children = access_nodes(m_tree, m_session.catalog(), m_session.selected_table());
+    AccessNode navigator = node(AccessRole::Pane, "Database navigator", "db.sidebar");
+    navigator.rect = m_rects.sidebar;
+    navigator.children = { std::move(connections), std::move(new_connection), std::move(schema) };
+    return navigator;
+}
+
+AccessNode DbClientApp::tab_panel_access() const
+{
+    AccessNode run = node(AccessRole::Button, "Run query", {}, "db.query.run");
+    run.description = "Shortcut: Control Enter";
+    run.rect = m_hits.run;
+    AccessNode snippets = node(AccessRole::Button, "SQL snippets", {}, "db.query.snippets");
+    snippets.rect = m_hits.snippets;
+    snippets.states.expanded = m_snippets_open;
+    AccessNode tools = node(AccessRole::Toolbar, "Query tools", "db.query-toolbar");
+    tools.children = { std::move(run), std::move(snippets) };
+    AccessNode sql = node(AccessRole::TextInput, "SQL query", {}, "db.editor.sql");
+    sql.value = m_editor.text();
+    sql.rect = m_rects.editor;
+    sql.states.focusable = true;
+    sql.states.focused = m_editor.is_focused();
+
+    AccessNode panel = node(AccessRole::TabPanel, std::string(tab_label(m_session.results_tab())), "db.tab-panel");
+    panel.children.push_back(std::move(tools));
+    panel.children.push_back(std::move(sql));
+    if (shows_query_page()) {
+        for (Widget const* child : { static_cast<Widget const*>(&m_divider), static_cast<Widget const*>(&m_resize_menu) })
+            for (auto& child_node : collect_access_nodes(*child))
+                panel.children.push_back(std::move(child_node));
+    }
+    if (auto const& result = m_session.current_result()) {
+        AccessNode results = node(AccessRole::Table, "Query results", "db.query-results");
+        results.value = result_summary(*result);
+        results.rect = m_rects.results;
+        panel.children.push_back(std::move(results));
+    }
+    if (m_session.results_tab() == ResultsTab::Data) {
+        // The page of rows shown, for screen readers and automation: "main.tracks   ·   rows 1–15 of 15".
+        AccessNode rows = node(AccessRole::Table, "Table rows");
+        rows.description = data_page_line(m_session).value_or("");
+        rows.value = rows.description;
+        rows.rect = m_rects.data_grid;
+        panel.children.push_back(std::move(rows));
+    }
+    panel.children.push_back(node(AccessRole::Status, status_summary(), "db.status"));
+    return panel;
+}
+
+} // namespace db_client::app
