@@ -87,7 +87,7 @@ void DbClientApp::draw_connection_row(DrawContext& context, std::size_t index, R
     Theme const& theme = context.theme;
     SavedConnection const& connection = m_session.connections()[index];
     bool const active = index == m_session.active_index();
-    bool const hovered = row.contains(m_pointer);
+    bool const hovered = m_hovered_row == index;
     if (active)
         context.scene.fill_rounded_rect(row, m_metrics.radius, theme.colors.selected);
     else if (hovered)

@@ -106,7 +106,7 @@ void DbClientApp::read_document_connections()
 
 void DbClientApp::bind_editor()
 {
-    std::string shared = read_editor_sql(m_document.doc);
+    std::string const shared = read_editor_sql(m_document.doc);
     if (shared != m_editor.text()) {
         m_editor.set_text(shared);
         m_layout_changed = true;
@@ -278,11 +278,5 @@ bool DbClientApp::shows_query_page() const
 }
 
 bool DbClientApp::waits_for_worker() const { return m_session.pending_replies() > 0; }
-
-bool DbClientApp::is_active(std::string_view connection_id) const
-{
-    auto const* active = m_session.active_connection();
-    return active && active->id.to_text() == connection_id;
-}
 
 } // namespace db_client::app

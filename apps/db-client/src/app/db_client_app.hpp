@@ -137,7 +137,6 @@ private:
     void bind_editor();
     void write_editor_change();
     void lay_out();
-    bool is_active(std::string_view connection_id) const;
     bool shows_query_page() const;
     bool waits_for_worker() const;
 
