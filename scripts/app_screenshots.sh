@@ -16,8 +16,8 @@ shot() {
   local name=$1
   shift
   env VESK_UI_SNAPSHOT="$folder/$name.png" "$@" 2>/dev/null
-  # A palette of 256 colours keeps the committed files small and the text sharp.
-  convert "$folder/$name.png" -strip PNG8:"$folder/$name.png"
+  # Metadata out and the strongest compression: the committed files stay small, the pixels exact.
+  convert "$folder/$name.png" -strip -define png:compression-level=9 "$folder/$name.png"
   echo "$folder/$name.png"
 }
 

@@ -36,10 +36,11 @@ bool DbClientApp::handle_event(Context& context, Event const& event)
         return handle_press(context, *press);
     if (std::holds_alternative<PointerRelease>(event)) {
         m_drag.reset();
-        return false;
+        // The editor ends its selection drag wherever the button comes up.
+        return shows_query_page() && m_editor.handle_event(context, event);
     }
     if (auto const* wheel = std::get_if<Wheel>(&event))
-        return handle_wheel(*wheel);
+        return handle_wheel(context, *wheel);
     if (std::holds_alternative<TextCommit>(event) || std::holds_alternative<Preedit>(event)) {
         if (!shows_query_page())
             return false;
@@ -110,6 +111,8 @@ void DbClientApp::handle_move(Context& context, PointerMove const& move)
         context.request_layout();
         return;
     }
+    if (shows_query_page())
+        m_editor.handle_event(context, move);
     m_run_hovered = m_hits.run.contains(move.position);
     m_hovered_row = hit(m_hits.connection_rows, move.position);
     m_tree.pointer = move.position;
@@ -204,6 +207,7 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
     if (in_editor) {
         context.set_focus(m_editor);
         m_editor.handle_event(context, press);
+        write_editor_change();
     } else if (m_divider.is_focused()) {
         context.clear_focus();
     }
@@ -267,13 +271,15 @@ void DbClientApp::open_table(TableRef const& table)
         close_sidebar();
 }
 
-bool DbClientApp::handle_wheel(Wheel const& wheel)
+bool DbClientApp::handle_wheel(Context& context, Wheel const& wheel)
 {
     std::ptrdiff_t const rows = rows::wheel_rows(wheel.delta_y);
     if (m_sidebar.reveal > 0.001 && m_tree.rect.contains(wheel.position)) {
         scroll_by(m_tree, rows);
         return true;
     }
+    if (shows_query_page() && m_rects.editor.contains(wheel.position))
+        return m_editor.handle_event(context, wheel);
     ResultsTab const tab = m_session.results_tab();
     ResultGrid& grid = tab == ResultsTab::Data ? m_data_grid : m_query_grid;
     auto const& result = tab == ResultsTab::Data ? m_session.current_page() : m_session.current_result();

@@ -106,20 +106,17 @@ void DbClientApp::read_document_connections()
 
 void DbClientApp::bind_editor()
 {
-    std::string const shared = read_editor_sql(m_document.doc);
-    if (shared != m_editor.text()) {
-        m_editor.set_text(shared);
+    m_editor.bind(m_document.doc);
+    if (m_editor.take_changed())
         m_layout_changed = true;
-    }
 }
 
 void DbClientApp::write_editor_change()
 {
-    if (!m_editor.take_changed())
-        return;
-    write_editor_sql(m_document.doc, m_editor.text());
-    (void)m_document.commit();
-    lay_out();
+    if (m_editor.needs_commit())
+        (void)m_document.commit();
+    if (m_editor.take_changed())
+        lay_out();
 }
 
 void DbClientApp::replace_sql(std::string_view sql)
@@ -180,6 +177,9 @@ void DbClientApp::apply_layout(Context& context, Rect rect)
     m_last_layout = now;
     m_sidebar.apply_width(is_narrow(rect));
     m_sidebar.animate(seconds);
+    lay_out();
+    // The editor measures its text at the width it was given; the automatic height follows it.
+    m_editor.apply_layout(context, m_rects.editor);
     lay_out();
     Rect const content = m_rects.content;
     m_empty_state.apply_layout(context, { content.left, content.top + m_metrics.toolbar, content.right, content.bottom });

@@ -160,7 +160,7 @@ private:
     bool handle_sidebar_press(vesk_ui::Point point);
     bool handle_toolbar_press(vesk_ui::Context& context, vesk_ui::Point point);
     void handle_move(vesk_ui::Context& context, vesk_ui::PointerMove const& move);
-    bool handle_wheel(vesk_ui::Wheel const& wheel);
+    bool handle_wheel(vesk_ui::Context& context, vesk_ui::Wheel const& wheel);
     void open_table(TableRef const& table);
     void run_shortcut();
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 
+#include "editor_text.hpp"
 #include "sample_database.hpp"
 #include "snippets.hpp"
 #include "workspace_fixture.hpp"
@@ -258,6 +259,27 @@ TEST(SharedConnections, RemovingAConnectionTheDocumentNeverHeldIsNotHandled)
     workspace.settle();
     EXPECT_TRUE(app.session().connections().empty());
     EXPECT_EQ(app.session().status().kind, SessionStatus::Kind::Idle);
+}
+
+} // namespace
+} // namespace db_client::app
+
+namespace db_client::app {
+namespace {
+
+TEST(QueryEditor, TypedTextIsTheSharedTextAndRunsWithControlEnter)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    app.replace_sql("");
+    workspace.harness().click(app.rects().editor.center());
+    workspace.harness().type("SELECT 7 AS n");
+    EXPECT_EQ(read_editor_sql(app.document().doc), "SELECT 7 AS n");
+    EXPECT_FALSE(app.document().doc.has_open_transaction());
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    app.session().wait_for_replies();
+    EXPECT_EQ(app.session().history().back().sql, "SELECT 7 AS n");
+    EXPECT_EQ(app.session().current_result()->rows.size(), 1u);
 }
 
 } // namespace
