@@ -52,7 +52,7 @@ void DbClientApp::sync(Context& context)
     (void)m_empty_state.take_activated();
     if (!std::exchange(m_initialised, true) && m_sample_workspace && read_editor_sql(m_document.doc).empty()) {
         write_editor_sql(m_document.doc, FIRST_QUERY);
-        (void)m_document.commit();
+        commit_document();
     }
     m_session.poll();
     if (!m_sample_workspace)
@@ -104,6 +104,13 @@ void DbClientApp::read_document_connections()
     }
 }
 
+void DbClientApp::commit_document()
+{
+    // An edit that cannot be saved must not be lost silently.
+    if (auto saved = m_document.commit(); !saved)
+        m_session.report_failure("The workspace could not be saved: " + saved.error());
+}
+
 void DbClientApp::bind_editor()
 {
     m_editor.bind(m_document.doc);
@@ -114,7 +121,7 @@ void DbClientApp::bind_editor()
 void DbClientApp::write_editor_change()
 {
     if (m_editor.needs_commit())
-        (void)m_document.commit();
+        commit_document();
     if (m_editor.take_changed())
         lay_out();
 }
@@ -122,7 +129,7 @@ void DbClientApp::write_editor_change()
 void DbClientApp::replace_sql(std::string_view sql)
 {
     write_editor_sql(m_document.doc, sql);
-    (void)m_document.commit();
+    commit_document();
     bind_editor();
     lay_out();
 }

@@ -136,6 +136,8 @@ private:
     void read_document_connections();
     void bind_editor();
     void write_editor_change();
+    /// Commits the document's open edits and saves them; a failure becomes the status.
+    void commit_document();
     void lay_out();
     bool shows_query_page() const;
     bool waits_for_worker() const;
