@@ -65,16 +65,13 @@ std::optional<std::string> data_page_line(Session const& session)
     if (!table || !page)
         return std::nullopt;
     std::uint64_t const first = session.page_offset() + 1;
-    std::uint64_t last = session.page_offset() + page->rows.size();
+    std::uint64_t const last = session.page_offset() + page->rows.size();
+    std::string line = table->schema + "." + table->table + "   ·   rows " + std::to_string(first) + "–";
     auto const* info = session.selected_table_info();
-    std::optional<std::uint64_t> const total = info ? info->row_count : std::nullopt;
-    if (total)
-        last = std::min(*total, last);
-    std::string line = table->schema + "." + table->table + "   ·   rows " + std::to_string(first) + "–"
-        + std::to_string(last);
-    if (total)
-        line += " of " + std::to_string(*total);
-    return line;
+    if (!info || !info->row_count)
+        return line + std::to_string(last);
+    std::uint64_t const total = *info->row_count;
+    return line + std::to_string(std::min(total, last)) + " of " + std::to_string(total);
 }
 
 } // namespace db_client::app
