@@ -124,23 +124,45 @@ void browse_2m_rows(benchmark::State& state)
     }
 }
 
-void frame_1000_rows(benchmark::State& state)
+/// The workspace on the Query tab holding a 1000-row result.
+std::unique_ptr<vesk_ui::testing::Harness> workspace_with_1000_rows(benchmark::State& state)
 {
-    vesk_ui::testing::Harness harness(std::make_unique<DbClientApp>(build_startup_session(), true), { 1280, 800 });
-    auto& root = harness.root_as<DbClientApp>();
+    auto harness = std::make_unique<vesk_ui::testing::Harness>(
+        std::make_unique<DbClientApp>(build_startup_session(), true), vesk_ui::Size { 1280, 800 });
+    auto& root = harness->root_as<DbClientApp>();
     root.run_sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 1000) "
                  "SELECT i AS id, 'track ' || i AS name, i * 1.25 AS price, printf('%05d', i) AS code FROM n");
     root.session().wait_for_replies();
-    harness.run_until_idle();
+    harness->run_until_idle();
     if (!root.session().current_result() || root.session().current_result()->rows.size() != 1000)
         state.SkipWithError("no 1000-row result");
+    return harness;
+}
+
+/// A whole frame: sync, layout, the scene, and the scene painted into a window-sized image.
+/// Not through the window itself: there the platform paces update requests, and that wait is
+/// not work of the frame.
+void frame_1000_rows(benchmark::State& state)
+{
+    auto harness = workspace_with_1000_rows(state);
+    for (auto _ : state) {
+        harness->host().frame();
+        benchmark::DoNotOptimize(harness->pixel({ 640, 400 }));
+    }
+}
+
+/// The program's part of it: sync and the scene, without painting.
+void scene_1000_rows(benchmark::State& state)
+{
+    auto harness = workspace_with_1000_rows(state);
     for (auto _ : state)
-        harness.run_frame();
+        benchmark::DoNotOptimize(harness->host().frame().commands().data());
 }
 
 BENCHMARK(start_to_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(browse_2m_rows)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(frame_1000_rows)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(scene_1000_rows)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -152,5 +174,6 @@ int main(int argc, char** argv)
         vesk_bench::print_bench("app.rss_after_start", g_max_rss_mb, "MB");
         vesk_bench::print_bench("app.browse_2m_rows", runs.at("browse_2m_rows").real_ns / 1e6, "ms");
         vesk_bench::print_bench("app.frame_1000_rows", runs.at("frame_1000_rows").real_ns / 1e6, "ms");
+        vesk_bench::print_bench("app.scene_1000_rows", runs.at("scene_1000_rows").real_ns / 1e6, "ms");
     });
 }
