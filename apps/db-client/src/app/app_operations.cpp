@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cstdio>
 
+#include "db_action_dispatch.hpp"
 #include "db_client_app.hpp"
 #include "overloaded.hpp"
 #include "statement_inspection.hpp"
@@ -21,11 +21,6 @@ bool has_table(Catalog const& catalog, std::string_view schema, std::string_view
 }
 
 std::unexpected<std::string> failure(std::string_view text) { return std::unexpected(std::string(text)); }
-
-void report_dispatch_failure(std::string const& error, DbAction const& action)
-{
-    std::fprintf(stderr, "warning: action dispatch failed: %s (action %zu)\n", error.c_str(), action.index());
-}
 
 } // namespace
 
@@ -145,12 +140,17 @@ void DbClientApp::add_connection(SavedConnection connection)
         return;
     }
     m_session.remember_password(connection.id, connection.password);
-    DbAction const action = add_connection_from(connection);
-    if (auto dispatched = dispatch_db_action(m_document, action); !dispatched) {
-        report_dispatch_failure(dispatched.error(), action);
+    if (!dispatch(add_connection_from(connection)))
         return;
-    }
     m_pending_selection = connection.id.to_text();
+}
+
+bool DbClientApp::dispatch(DbAction const& action)
+{
+    // A failure is logged by the dispatch; the lists are read from the document again anyway.
+    bool const dispatched = dispatch_db_action({ m_registry, m_document.doc, m_transport, {} }, action).has_value();
+    commit_document();
+    return dispatched;
 }
 
 void DbClientApp::remove_connection(std::size_t index)
@@ -159,9 +159,7 @@ void DbClientApp::remove_connection(std::size_t index)
     if (index >= connections.size())
         return;
     if (!m_sample_workspace) {
-        DbAction const action = RemoveConnection { connections[index].id.to_text() };
-        if (auto dispatched = dispatch_db_action(m_document, action); !dispatched)
-            report_dispatch_failure(dispatched.error(), action);
+        dispatch(RemoveConnection { connections[index].id.to_text() });
         return;
     }
     // The session keeps the active connection by its id, so removing a row above it does not

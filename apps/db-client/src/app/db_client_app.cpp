@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "db_action_object.hpp"
 #include "document_reads.hpp"
 #include "editor_text.hpp"
 #include "sample_database.hpp"
@@ -28,6 +29,7 @@ DbClientApp::DbClientApp(Session session, bool sample_workspace, WorkspaceDocume
     , m_last_layout(Clock::now())
     , m_sample_workspace(sample_workspace)
 {
+    register_db_action(m_registry);
     m_status_summary = app::status_summary(m_session);
 }
 
@@ -58,7 +60,9 @@ void DbClientApp::sync(Context& context)
     if (!m_sample_workspace)
         read_document_connections();
     bind_editor();
-    // The action catalog is published here once the action framework is part of the toolkit.
+    CatalogInputs const inputs { m_session, m_document.doc, m_editor.text(), !m_sample_workspace };
+    if (auto published = refresh_catalog(*m_catalog, inputs); !published)
+        m_session.report_failure(std::move(published.error()));
     if (m_sidebar.is_animating())
         context.request_layout();
 }

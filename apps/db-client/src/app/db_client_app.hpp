@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "db_action.hpp"
+#include "db_catalog.hpp"
 #include "db_client_operation.hpp"
 #include "query_divider.hpp"
 #include "query_editor_child.hpp"
@@ -16,6 +18,8 @@
 #include "session.hpp"
 #include "workspace_document.hpp"
 #include "workspace_layout.hpp"
+#include "vesk_actions/registry/action_registry.hpp"
+#include "vesk_actions/transport/local_transport.hpp"
 #include "vesk_ui/empty_state.hpp"
 #include "vesk_ui/flap_state.hpp"
 #include "vesk_ui/status_bubble.hpp"
@@ -74,6 +78,8 @@ public:
     std::optional<double> manual_height() const { return m_manual_height; }
     std::optional<InFlightOperation> const& in_flight() const { return m_in_flight; }
     bool is_sample_workspace() const { return m_sample_workspace; }
+    std::shared_ptr<DbCatalog const> catalog() const { return m_catalog; }
+    vesk_actions::transport::LocalTransport& transport() { return m_transport; }
     bool snippets_open() const { return m_snippets_open; }
 
     /// The status bubble's text for the session as it is now.
@@ -138,6 +144,8 @@ private:
     void write_editor_change();
     /// Commits the document's open edits and saves them; a failure becomes the status.
     void commit_document();
+    /// Applies a replicated edit to the document, sends it to collaborators and saves it.
+    bool dispatch(DbAction const& action);
     void lay_out();
     bool shows_query_page() const;
     bool waits_for_worker() const;
@@ -176,6 +184,11 @@ private:
 
     Session m_session;
     WorkspaceDocument m_document;
+    /// The program's own replicated edits go through the same decoder as collaborators' do.
+    vesk_actions::registry::ActionRegistry m_registry;
+    vesk_actions::transport::LocalTransport m_transport;
+    /// Shared with the search provider, which reads it from any thread.
+    std::shared_ptr<DbCatalog> m_catalog = std::make_shared<DbCatalog>();
     QueryEditorChild m_editor;
     QueryDivider m_divider;
     QueryResizeMenu m_resize_menu;

@@ -1,5 +1,6 @@
 #include "launch.hpp"
 
+#include "db_action_object.hpp"
 #include "start_state.hpp"
 #include "vesk_ui/app.hpp"
 #include "vesk_ui/persist.hpp"
@@ -50,8 +51,7 @@ std::unique_ptr<vesk_ui::Widget> empty_root() { return empty_start(); }
 
 void configure_app(vesk_ui::app::App& app)
 {
-    // The replicated action kind "db_client.action" is registered here once the action
-    // framework's registry replaces the toolkit's stand-in.
+    register_db_action(app.action_registry_mut());
     app.set_window_title("Database Client");
 }
 

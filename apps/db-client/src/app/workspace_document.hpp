@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "db_action.hpp"
 #include "vesk_doc/document.hpp"
 #include "vesk_doc/document_file.hpp"
 
@@ -15,12 +14,8 @@ struct WorkspaceDocument {
     vesk_doc::Document doc;
     std::optional<vesk_doc::DocumentFile> file;
 
-    /// Ends the open transaction as a change and appends it to the file, if there is one.
+    /// Ends the open transaction, if any, and appends what the file lacks to it.
     [[nodiscard]] std::expected<void, std::string> commit();
 };
-
-/// Applies a replicated edit to the document and commits it. Collaborators receive it once the
-/// action framework carries the program's actions; until then it stays on this replica.
-[[nodiscard]] std::expected<void, std::string> dispatch_db_action(WorkspaceDocument& document, DbAction const& action);
 
 } // namespace db_client::app

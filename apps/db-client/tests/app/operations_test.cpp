@@ -5,7 +5,9 @@
 #include <functional>
 #include <iterator>
 
+#include "db_catalog.hpp"
 #include "editor_text.hpp"
+#include "resource_id.hpp"
 #include "sample_database.hpp"
 #include "snippets.hpp"
 #include "workspace_fixture.hpp"
@@ -102,6 +104,18 @@ TEST(Operations, ConnectMakesAnotherSavedConnectionActive)
     app.session().wait_for_replies();
     EXPECT_EQ(app.session().active_index(), 1u);
     EXPECT_TRUE(app.session().connected());
+}
+
+TEST(Operations, TheActionCatalogIsPublishedEveryFrame)
+{
+    Workspace workspace = Workspace::standard();
+    auto const catalog = workspace.app().catalog();
+    auto const relation = catalog_resource(*catalog, resource_id("relation", { workspace.connection_id(0), "main", "tracks" }));
+    EXPECT_TRUE(relation);
+    workspace.app().run_sql("CREATE TABLE added_now (x INTEGER)");
+    workspace.app().session().wait_for_replies();
+    workspace.harness().run_frame();
+    EXPECT_TRUE(catalog_resource(*catalog, resource_id("relation", { workspace.connection_id(0), "main", "added_now" })));
 }
 
 TEST(Operations, ShowFocusBrowseAndHistoryWorkOnTheCurrentState)
@@ -224,6 +238,7 @@ TEST(SharedConnections, AddedThroughTheDocumentAndConnectedOnceItHoldsThem)
     Workspace workspace(empty_start(WorkspaceDocument { std::move(opened->document), std::move(opened->file) }));
     DbClientApp& app = workspace.app();
 
+    auto const peer = app.transport().add_peer();
     SavedConnection added = new_saved_connection(Engine::Sqlite);
     added.name = "Local file";
     added.file_path = (folder / "local.sqlite").string();
@@ -235,6 +250,11 @@ TEST(SharedConnections, AddedThroughTheDocumentAndConnectedOnceItHoldsThem)
     EXPECT_EQ(app.session().connections()[0].name, "Local file");
     EXPECT_TRUE(app.session().connected());
     EXPECT_TRUE(app.session().has_password(added.id));
+    // Collaborators receive the edit, without the password.
+    auto const sent = app.transport().take(peer);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].kind, "db_client.action");
+    EXPECT_EQ(sent[0].payload.find("kept in memory"), std::string::npos);
 
     // Saved to the file, without the password.
     std::string const saved = [&] {
