@@ -12,7 +12,9 @@ class PersistTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::path(testing::TempDir()) / "persist_test";
+        // One folder per test: ctest runs the tests of this file in parallel processes.
+        m_folder = std::filesystem::path(testing::TempDir()) / "persist_test"
+            / testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(m_folder);
         setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
         if (char const* home = std::getenv("HOME"))
