@@ -225,7 +225,7 @@ bool DbClientApp::handle_sidebar_press(Point point)
     if (auto const index = hit(m_hits.connection_rows, point)) {
         auto const& connection = m_session.connections()[*index];
         if (auto connected = execute_operation(operation::Connect { connection.id.to_text() }); !connected)
-            m_session.report_failure(std::move(connected.error()));
+            m_session.show_status({ SessionStatus::Kind::Failed, std::move(connected.error()) });
         return true;
     }
     return false;

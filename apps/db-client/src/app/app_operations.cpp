@@ -110,11 +110,11 @@ void DbClientApp::run_sql(std::string const& sql)
 {
     auto const* active = m_session.active_connection();
     if (!active) {
-        m_session.report_failure("Connect to a database before running SQL");
+        m_session.show_status({ SessionStatus::Kind::Failed, "Connect to a database before running SQL" });
         return;
     }
     if (auto ran = execute_operation(operation::RunQuery { active->id.to_text(), sql }); !ran)
-        m_session.report_failure(std::move(ran.error()));
+        m_session.show_status({ SessionStatus::Kind::Failed, std::move(ran.error()) });
 }
 
 void DbClientApp::request_run()

@@ -62,7 +62,7 @@ void DbClientApp::sync(Context& context)
     bind_editor();
     CatalogInputs const inputs { m_session, m_document.doc, m_editor.text(), !m_sample_workspace };
     if (auto published = refresh_catalog(*m_catalog, inputs); !published)
-        m_session.report_failure(std::move(published.error()));
+        m_session.show_status({ SessionStatus::Kind::Failed, std::move(published.error()) });
     if (m_sidebar.is_animating())
         context.request_layout();
 }
@@ -112,7 +112,7 @@ void DbClientApp::commit_document()
 {
     // An edit that cannot be saved must not be lost silently.
     if (auto saved = m_document.commit(); !saved)
-        m_session.report_failure("The workspace could not be saved: " + saved.error());
+        m_session.show_status({ SessionStatus::Kind::Failed, "The workspace could not be saved: " + saved.error() });
 }
 
 void DbClientApp::bind_editor()

@@ -48,7 +48,7 @@ std::unique_ptr<DbClientApp> standard_start(
     // DB_CLIENT_MODAL and "--connect" open the connection dialog, which is not part of the
     // workspace yet.
     if (environment("DB_CLIENT_ERROR"))
-        app->session().report_failure("Connection refused — retry when the server is reachable");
+        app->session().show_status({ SessionStatus::Kind::Failed, "Connection refused — retry when the server is reachable" });
     if (environment("DB_CLIENT_CONFIRM"))
         app->set_pending_confirmation("DELETE FROM tracks");
     switch (chosen) {

@@ -53,8 +53,6 @@ public:
     void fetch_selected_page();
     void select_table_by_name(std::string const& table);
     void select_tab(ResultsTab tab);
-    /// Shows a failure of something the user asked for as the status.
-    void report_failure(std::string text) { set_status(SessionStatus::Kind::Failed, std::move(text)); }
     void set_catalog(Catalog catalog);
     void set_active_index(std::size_t index) { m_active_index = index; }
     /// Applies every reply available now, without blocking.

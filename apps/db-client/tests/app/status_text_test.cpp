@@ -26,7 +26,7 @@ TEST(StatusSummary, NamesTheConnectionAndTheStatus)
     EXPECT_EQ(status_summary(session), "Sample · chinook  ·  SQLite  ·  7 tables  ·  " + session.status().text);
     EXPECT_TRUE(session.status().text.starts_with("1 row"));
 
-    session.report_failure("boom");
+    session.show_status({ SessionStatus::Kind::Failed, "boom" });
     EXPECT_EQ(status_summary(session), "Sample · chinook  ·  SQLite  ·  7 tables  ·  error");
 
     // An active index equal to the list's length is no connection.
