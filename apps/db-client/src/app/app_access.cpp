@@ -24,6 +24,8 @@ AccessNode node(AccessRole role, std::string label, std::string id = {}, std::st
 
 std::optional<AccessNode> DbClientApp::accessibility() const
 {
+    if (m_dialog.is_open())
+        return m_dialog.accessibility();
     // With no connection the empty state is the only child and speaks for the window.
     if (m_session.connections().empty())
         return std::nullopt;

@@ -28,10 +28,21 @@ bool DbClientApp::perform_semantic_action(Context& context, std::string_view con
 
 bool DbClientApp::perform_control(Context& context, std::string_view control_id, ActionValue const& value)
 {
+    // While the dialog is open only its own ids count, and all of them count as handled.
+    if (m_dialog.is_open()) {
+        if (!control_id.starts_with("db.modal."))
+            return false;
+        m_dialog.perform_semantic_action(context, control_id, value);
+        return true;
+    }
     if (auto const handled = perform_object_control(context, control_id, value))
         return *handled;
-    if (control_id == "db.new-connection")
-        return false; // handled once the connection dialog exists
+    if (control_id == "db.new-connection") {
+        if (!is_kind(value, { ActionKind::Activate, ActionKind::Click }))
+            return false;
+        open_connection_dialog();
+        return true;
+    }
     if (control_id == "db.sidebar.toggle") {
         if (!is_kind(value, { ActionKind::Activate, ActionKind::Toggle }))
             return false;

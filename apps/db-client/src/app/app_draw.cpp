@@ -70,6 +70,8 @@ void DbClientApp::draw(DrawContext& context)
         m_resize_menu.draw(context);
     if (m_pending_confirmation)
         draw_confirmation(context);
+    if (m_dialog.is_open())
+        m_dialog.draw(context);
 }
 
 void DbClientApp::prepare_grids(TextRenderer const& text)

@@ -26,6 +26,13 @@ bool is_shortcut(Modifiers modifiers) { return modifiers.control || modifiers.su
 
 bool DbClientApp::handle_event(Context& context, Event const& event)
 {
+    // The dialog is modal: it takes every event while it is open.
+    if (m_dialog.is_open()) {
+        bool const consumed = m_dialog.handle_event(context, event);
+        if (!m_dialog.is_open())
+            context.request_layout();
+        return consumed;
+    }
     if (auto const* key = std::get_if<KeyPress>(&event))
         return handle_key(context, *key);
     if (auto const* move = std::get_if<PointerMove>(&event)) {
@@ -58,9 +65,11 @@ bool DbClientApp::handle_key(Context& context, KeyPress const& key)
             run_shortcut();
             return true;
         }
-        // Control N opens the connection dialog once it exists; nothing else takes the key.
-        if (key.key == Key::Character && key.character == U'n')
+        if (key.key == Key::Character && key.character == U'n') {
+            open_connection_dialog();
+            context.request_layout();
             return true;
+        }
     }
     if (shows_query_page() && m_resize_menu.is_open() && m_resize_menu.handle_event(context, key)) {
         apply_divider_requests(context);
@@ -216,8 +225,10 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
 
 bool DbClientApp::handle_sidebar_press(Point point)
 {
-    if (m_hits.new_connection.contains(point))
-        return true; // the connection dialog opens here once it exists
+    if (m_hits.new_connection.contains(point)) {
+        open_connection_dialog();
+        return true;
+    }
     if (auto const index = hit(m_hits.remove_buttons, point)) {
         remove_connection(*index);
         return true;

@@ -30,6 +30,7 @@ DbClientApp::DbClientApp(Session session, bool sample_workspace, WorkspaceDocume
     , m_sample_workspace(sample_workspace)
 {
     register_db_action(m_registry);
+    m_dialog.set_save_handler([this](SavedConnection connection) { add_connection(std::move(connection)); });
     m_status_summary = app::status_summary(m_session);
 }
 
@@ -49,9 +50,8 @@ void DbClientApp::pin_status_bubble(TimePoint now)
 void DbClientApp::sync(Context& context)
 {
     apply_divider_requests(context);
-    // The empty state's action reaches perform_semantic_action as "db.new-connection" too; the
-    // flag is only cleared here.
-    (void)m_empty_state.take_activated();
+    if (m_empty_state.take_activated())
+        open_connection_dialog();
     if (!std::exchange(m_initialised, true) && m_sample_workspace && read_editor_sql(m_document.doc).empty()) {
         write_editor_sql(m_document.doc, FIRST_QUERY);
         commit_document();
@@ -195,6 +195,14 @@ void DbClientApp::apply_layout(Context& context, Rect rect)
     Rect const content = m_rects.content;
     m_empty_state.apply_layout(context, { content.left, content.top + m_metrics.toolbar, content.right, content.bottom });
     m_resize_menu.reanchor(context.text(), m_rects.divider, content);
+    m_dialog.apply_layout(context, rect);
+}
+
+void DbClientApp::open_connection_dialog()
+{
+    m_dialog.open();
+    m_snippets_open = false;
+    m_layout_changed = true;
 }
 
 void DbClientApp::lay_out()
@@ -225,7 +233,8 @@ void DbClientApp::lay_out()
 bool DbClientApp::needs_layout_tree()
 {
     bool const menu_shown = shows_query_page() && m_resize_menu.is_open();
-    auto const shape = std::tuple { m_session.connections().empty(), menu_shown, m_session.results_tab() };
+    auto const shape
+        = std::tuple { m_session.connections().empty(), menu_shown, m_session.results_tab(), m_dialog.is_open() };
     bool const changed = std::exchange(m_layout_changed, false) || m_tree_shape != shape;
     m_tree_shape = shape;
     return changed;
@@ -233,6 +242,9 @@ bool DbClientApp::needs_layout_tree()
 
 std::vector<Widget*> DbClientApp::children()
 {
+    // The dialog is modal: while it is open it is the only child.
+    if (m_dialog.is_open())
+        return { &m_dialog };
     if (m_session.connections().empty())
         return { &m_empty_state };
     if (m_session.results_tab() != ResultsTab::Query)
@@ -251,6 +263,8 @@ bool DbClientApp::needs_frame(TimePoint now) const
 
 CursorShape DbClientApp::cursor_shape(Point position) const
 {
+    if (m_dialog.is_open())
+        return m_dialog.cursor_shape(position);
     if (m_session.connections().empty())
         return m_empty_state.cursor_shape(position);
     if (m_session.results_tab() != ResultsTab::Query)
@@ -260,10 +274,17 @@ CursorShape DbClientApp::cursor_shape(Point position) const
     return m_editor.cursor_shape(position);
 }
 
-bool DbClientApp::accepts_text_input() const { return shows_query_page() && m_editor.is_focused(); }
+bool DbClientApp::accepts_text_input() const
+{
+    if (m_dialog.is_open())
+        return m_dialog.accepts_text_input();
+    return shows_query_page() && m_editor.is_focused();
+}
 
 std::optional<Rect> DbClientApp::ime_cursor_rect() const
 {
+    if (m_dialog.is_open())
+        return m_dialog.ime_cursor_rect();
     return accepts_text_input() ? m_editor.ime_cursor_rect() : std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 
 #include "db_action.hpp"
 #include "db_catalog.hpp"
+#include "connection_dialog.hpp"
 #include "db_client_operation.hpp"
 #include "query_divider.hpp"
 #include "query_editor_child.hpp"
@@ -81,6 +82,9 @@ public:
     std::shared_ptr<DbCatalog const> catalog() const { return m_catalog; }
     vesk_actions::transport::LocalTransport& transport() { return m_transport; }
     bool snippets_open() const { return m_snippets_open; }
+    ConnectionDialog& connection_dialog() { return m_dialog; }
+    /// Opens the "New database connection" dialog with its fields reset.
+    void open_connection_dialog();
 
     /// The status bubble's text for the session as it is now.
     std::string status_summary() const;
@@ -192,6 +196,7 @@ private:
     QueryEditorChild m_editor;
     QueryDivider m_divider;
     QueryResizeMenu m_resize_menu;
+    ConnectionDialog m_dialog;
     vesk_ui::EmptyState m_empty_state;
     ResultGrid m_query_grid;
     ResultGrid m_data_grid;
@@ -214,8 +219,8 @@ private:
     std::optional<std::uint64_t> m_data_grid_generation;
     /// Divider drag: the pointer's y and the editor height when it started.
     std::optional<std::pair<double, double>> m_drag;
-    /// What the layout tree was last built for: no connections, menu open, tab.
-    std::optional<std::tuple<bool, bool, ResultsTab>> m_tree_shape;
+    /// What the layout tree was last built for: no connections, menu open, tab, dialog open.
+    std::optional<std::tuple<bool, bool, ResultsTab, bool>> m_tree_shape;
     bool m_sample_workspace;
     bool m_bubble_pinned = false;
     bool m_initialised = false;

@@ -45,8 +45,8 @@ std::unique_ptr<DbClientApp> standard_start(
     }
     session.wait_for_replies();
     auto app = std::make_unique<DbClientApp>(std::move(session), true, std::move(document));
-    // DB_CLIENT_MODAL and "--connect" open the connection dialog, which is not part of the
-    // workspace yet.
+    if (environment("DB_CLIENT_MODAL"))
+        app->open_connection_dialog();
     if (environment("DB_CLIENT_ERROR"))
         app->session().show_status({ SessionStatus::Kind::Failed, "Connection refused — retry when the server is reachable" });
     if (environment("DB_CLIENT_CONFIRM"))
@@ -55,11 +55,13 @@ std::unique_ptr<DbClientApp> standard_start(
     case StartSwitch::Status:
         app->pin_status_bubble(now);
         break;
+    case StartSwitch::Connect:
+        app->open_connection_dialog();
+        break;
     case StartSwitch::Confirm:
         app->set_pending_confirmation("DROP TABLE albums;");
         break;
     case StartSwitch::Empty:
-    case StartSwitch::Connect:
     case StartSwitch::None:
         break;
     }

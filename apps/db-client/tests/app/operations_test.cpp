@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "db_catalog.hpp"
+#include "document_reads.hpp"
 #include "editor_text.hpp"
 #include "resource_id.hpp"
 #include "sample_database.hpp"
@@ -300,6 +301,41 @@ TEST(QueryEditor, TypedTextIsTheSharedTextAndRunsWithControlEnter)
     app.session().wait_for_replies();
     EXPECT_EQ(app.session().history().back().sql, "SELECT 7 AS n");
     EXPECT_EQ(app.session().current_result()->rows.size(), 1u);
+}
+
+} // namespace
+} // namespace db_client::app
+
+namespace db_client::app {
+namespace {
+
+TEST(ConnectionDialog, IsModalAndSavesIntoTheSampleWorkspaceLocally)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    workspace.harness().key(vesk_ui::Key::Character, { .control = true });
+    EXPECT_FALSE(app.connection_dialog().is_open()); // a key without its letter opens nothing
+    ASSERT_TRUE(workspace.harness().invoke("db.new-connection"));
+    workspace.settle();
+    ASSERT_TRUE(app.connection_dialog().is_open());
+    EXPECT_NE(workspace.drawn_text().find("\nNew connection\n"), std::string::npos); // the card's title
+    EXPECT_EQ(workspace.harness().access_tree().children.at(0).label, "New database connection");
+    // Only the dialog's own ids count while it is open, and all of them do.
+    EXPECT_FALSE(workspace.harness().invoke("db.query.run"));
+    EXPECT_TRUE(workspace.harness().invoke("db.modal.nothing-like-this"));
+    EXPECT_NE(vesk_ui::find_access_node(workspace.harness().access_tree(), "db.modal.save"), nullptr);
+
+    auto const file = std::filesystem::path(::testing::TempDir()) / "dialog_saved.sqlite";
+    std::filesystem::remove(file);
+    app.connection_dialog().set_engine(Engine::Sqlite);
+    ASSERT_TRUE(workspace.harness().invoke("db.modal.field:file-path", { vesk_ui::ActionKind::SetText, file.string() }));
+    app.connection_dialog().save();
+    workspace.settle();
+    EXPECT_FALSE(app.connection_dialog().is_open());
+    ASSERT_EQ(app.session().connections().size(), 4u);
+    EXPECT_EQ(app.session().active_index(), 3u);
+    EXPECT_TRUE(app.session().connected());
+    EXPECT_TRUE(read_connections(app.document().doc).empty()); // the sample workspace keeps it local
 }
 
 } // namespace

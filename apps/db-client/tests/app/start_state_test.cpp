@@ -13,6 +13,7 @@ struct SwitchCase {
     std::size_t connections;
     std::optional<std::string> confirmation;
     bool bubble_held;
+    bool dialog = false;
 };
 
 class StartSwitches : public ::testing::TestWithParam<SwitchCase> { };
@@ -24,6 +25,7 @@ TEST_P(StartSwitches, FirstSwitchInOrderWins)
     DbClientApp& app = workspace.app();
     EXPECT_EQ(app.session().connections().size(), c.connections);
     EXPECT_EQ(app.pending_confirmation(), c.confirmation);
+    EXPECT_EQ(app.connection_dialog().is_open(), c.dialog);
     // Past the bubble's hold and fade it still shows only when "--status" pinned it.
     workspace.harness().advance(std::chrono::seconds(10));
     workspace.harness().run_frame();
@@ -34,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartSwitches,
     ::testing::Values(SwitchCase { "none", {}, 3, std::nullopt, false },
         SwitchCase { "empty_wins_over_confirm", { "--confirm", "--empty" }, 0, std::nullopt, false },
         SwitchCase { "confirm", { "--confirm" }, 3, "DROP TABLE albums;", false },
-        SwitchCase { "connect_is_tested_before_confirm", { "--confirm", "--connect" }, 3, std::nullopt, false },
+        SwitchCase { "connect_is_tested_before_confirm", { "--confirm", "--connect" }, 3, std::nullopt, false, true },
         SwitchCase { "status", { "--status" }, 3, std::nullopt, true }),
     [](auto const& info) { return std::string(info.param.name); });
 
@@ -70,6 +72,7 @@ struct EnvironmentCase {
     char const* table;
     SessionStatus::Kind status;
     std::optional<std::string> confirmation;
+    bool dialog = false;
 };
 
 class StartEnvironment : public ::testing::TestWithParam<EnvironmentCase> { };
@@ -84,6 +87,7 @@ TEST_P(StartEnvironment, VariablesVaryTheSampleWorkspace)
     EXPECT_EQ(session.selected_table()->table, c.table);
     EXPECT_EQ(session.status().kind, c.status);
     EXPECT_EQ(app->pending_confirmation(), c.confirmation);
+    EXPECT_EQ(app->connection_dialog().is_open(), c.dialog);
     if (c.tab == ResultsTab::Data) {
         EXPECT_TRUE(session.current_page());
     }
@@ -110,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartEnvironment,
             ResultsTab::Query, "albums", Kind::Failed, std::nullopt },
         EnvironmentCase { "confirm", { { "DB_CLIENT_CONFIRM", "1" } }, StartSwitch::None, ResultsTab::Query, "albums",
             Kind::Done, "DELETE FROM tracks" },
+        EnvironmentCase { "modal", { { "DB_CLIENT_MODAL", "" } }, StartSwitch::None, ResultsTab::Query, "albums",
+            Kind::Done, std::nullopt, true },
         EnvironmentCase { "confirm_switch_replaces_the_variable", { { "DB_CLIENT_CONFIRM", "1" } },
             StartSwitch::Confirm, ResultsTab::Query, "albums", Kind::Done, "DROP TABLE albums;" }),
     [](auto const& info) { return std::string(info.param.name); });
