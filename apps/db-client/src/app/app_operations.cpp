@@ -100,7 +100,13 @@ std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperatio
                     return failure("there is no query result to export");
                 if (!result->returns_rows)
                     return failure("only row-returning query results can be exported as CSV");
-                return failure("CSV export is not available in this build");
+                if (m_export.is_waiting())
+                    return failure("an export destination is already being selected");
+                auto started = m_export.start(*result, csv_export_request());
+                if (!started)
+                    return std::unexpected(std::move(started.error()));
+                m_session.show_status(std::move(*started));
+                return {};
             },
         },
         operation);

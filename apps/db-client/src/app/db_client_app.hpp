@@ -10,6 +10,7 @@
 #include "db_action.hpp"
 #include "db_catalog.hpp"
 #include "connection_dialog.hpp"
+#include "csv_export.hpp"
 #include "db_client_operation.hpp"
 #include "query_divider.hpp"
 #include "query_editor_child.hpp"
@@ -197,6 +198,7 @@ private:
     QueryDivider m_divider;
     QueryResizeMenu m_resize_menu;
     ConnectionDialog m_dialog;
+    CsvExport m_export;
     vesk_ui::EmptyState m_empty_state;
     ResultGrid m_query_grid;
     ResultGrid m_data_grid;

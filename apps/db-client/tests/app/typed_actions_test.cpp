@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "workspace_fixture.hpp"
 
 namespace db_client::app {
@@ -110,6 +112,37 @@ TEST_F(TypedActions, BrowseTableIsOfTheConnectKind)
     EXPECT_EQ(app().in_flight()->kind, 1);
     app().session().wait_for_replies();
     EXPECT_EQ(poll(FIRST)->kind, 1);
+}
+
+} // namespace
+} // namespace db_client::app
+
+namespace db_client::app {
+namespace {
+
+TEST_F(TypedActions, ExportWritesTheResultWhereThePersonChose)
+{
+    std::string const id = m_workspace.connection_id(0);
+    auto const generation = app().session().result_generation();
+    ASSERT_TRUE(std::holds_alternative<typed::Pending>(begin(FIRST, operation::ExportCsv { id, generation })));
+    EXPECT_EQ(app().session().status().text, "Choose where to save the CSV…");
+    ASSERT_TRUE(m_workspace.harness().wait_for_save_dialog());
+    auto const again = app().execute_operation(operation::ExportCsv { id, generation });
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), "an export destination is already being selected");
+
+    auto const path = std::filesystem::path(::testing::TempDir()) / "typed_export.csv";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(m_workspace.harness().accept_save_dialog(path.string()));
+    std::optional<vesk_ui::TypedOutcome> outcome;
+    for (int turn = 0; turn < 500 && !outcome; ++turn) {
+        m_workspace.harness().idle_for(std::chrono::milliseconds(10));
+        outcome = poll(FIRST);
+    }
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(std::holds_alternative<typed::Completed>(outcome->end));
+    EXPECT_EQ(app().session().status().text, "Exported 8 rows to " + path.string());
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 } // namespace
