@@ -20,7 +20,7 @@ std::filesystem::path home_data()
 std::filesystem::path data_directory(std::string_view application_id)
 {
     char const* data_home = std::getenv("XDG_DATA_HOME");
-    // The base directory specification asks to ignore a relative path.
+    // XDG_DATA_HOME counts only when it is absolute; a relative one is ignored.
     std::filesystem::path const base = data_home && *data_home && std::filesystem::path(data_home).is_absolute()
         ? std::filesystem::path(data_home)
         : home_data();
