@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "overloaded.hpp"
+#include "vesk_ui/row_scroll.hpp"
 #include "vesk_ui/search/provider/search_text.hpp"
 
 namespace vesk_ui::palette {
@@ -11,6 +12,15 @@ namespace vesk_ui::palette {
 namespace {
 
 std::string done_text(std::string_view label) { return std::string(label) + " — done"; }
+
+/// True when both would give the same rows: the same label and the same verbs, labelled alike.
+bool shows_the_same(vesk_actions::resource::Resource const& shown, vesk_actions::resource::Resource const& next)
+{
+    return shown.label == next.label
+        && std::ranges::equal(shown.verbs, next.verbs, [](auto const& left, auto const& right) {
+               return left.verb_id == right.verb_id && left.label == right.label;
+           });
+}
 
 } // namespace
 
@@ -39,9 +49,10 @@ void CommandPalette::add_provider(std::shared_ptr<search::provider::SearchProvid
 
 void CommandPalette::set_resource(vesk_actions::resource::Resource resource, std::string resource_namespace)
 {
+    bool const rows_change = !m_resource || !shows_the_same(*m_resource, resource);
     m_resource = std::move(resource);
     m_resource_namespace = std::move(resource_namespace);
-    if (m_open && m_stage == Stage::Searching)
+    if (rows_change && m_open && m_stage == Stage::Searching)
         refresh_rows();
 }
 
@@ -142,6 +153,19 @@ bool CommandPalette::on_pointer_move(Context& context, PointerMove const& move)
 bool CommandPalette::on_pointer_release(Context& context, PointerRelease const& release)
 {
     return m_open && pass_to_field(context, release);
+}
+
+bool CommandPalette::on_wheel(Context& context, Wheel const& wheel)
+{
+    if (!m_open)
+        return false;
+    if (shows_list() && parts().list.contains(wheel.position)) {
+        m_first_visible
+            = rows::scrolled(m_first_visible, rows::wheel_rows(wheel.delta_y), m_rows.size(), VISIBLE_ROWS);
+        context.request_frame();
+    }
+    // Nothing under the open palette scrolls.
+    return true;
 }
 
 bool CommandPalette::on_text_commit(Context& context, TextCommit const& commit)

@@ -78,6 +78,18 @@ Resource albums_table()
     return table;
 }
 
+/// A resource of `count` verbs "Verb 0" …; verb n's operation ends after n + 1 polls.
+Resource numbered_verbs(std::size_t count)
+{
+    Resource workspace { "database", "workspace", "Workspace", {} };
+    for (std::size_t index = 0; index < count; ++index) {
+        std::string const number = std::to_string(index);
+        workspace.verbs.push_back(
+            fixed_verb("verb" + number, "Verb " + number, OPERATION_KIND, std::to_string(index + 1) + ":ok"));
+    }
+    return workspace;
+}
+
 /// A provider over a real search catalog, one entry per verb of its resources.
 class TableProvider final : public search::provider::SearchProvider {
 public:
@@ -429,6 +441,34 @@ TEST_F(CommandPaletteTest, AnOperationStillRunningWhenThePaletteClosesIsPolledTo
     harness->run_until_idle();
     EXPECT_EQ(std::ranges::count(bench->log, "poll"), 3);
     EXPECT_EQ(palette().notice(), (Notice { "Browse rows — done", Notice::Tone::Done }));
+}
+
+TEST_F(CommandPaletteTest, TheWheelScrollsTheListAndLeavesTheSelection)
+{
+    palette().set_resource(numbered_verbs(12), "test.Workspace");
+    harness->key('k', Modifiers { .control = true });
+    ASSERT_EQ(palette().rows().size(), 12u);
+    Point const list = palette().row_rect(0).center();
+    harness->wheel(list, 0, -1);
+    EXPECT_EQ(palette().selected_row(), 0u);
+    // Far past the end the last row stays at the bottom; one notch back up is three rows.
+    harness->wheel(list, 0, -10);
+    harness->wheel(list, 0, 1);
+    harness->click(palette().row_rect(0).center());
+    EXPECT_EQ(bench->log, std::vector<std::string> { "begin 2:ok" }) << "the top row shown is Verb 1";
+}
+
+TEST_F(CommandPaletteTest, TheSameVerbsHandedOverAgainKeepTheSelection)
+{
+    palette().set_resource(numbered_verbs(12), "test.Workspace");
+    harness->key('k', Modifiers { .control = true });
+    harness->key(Key::Down);
+    harness->key(Key::Down);
+    palette().set_resource(numbered_verbs(12), "test.Workspace");
+    EXPECT_EQ(palette().selected_row(), 2u);
+    palette().set_resource(numbered_verbs(11), "test.Workspace");
+    EXPECT_EQ(palette().rows().size(), 11u);
+    EXPECT_EQ(palette().selected_row(), 0u);
 }
 
 } // namespace

@@ -77,7 +77,9 @@ public:
     CommandPalette(std::string id, ActionHost& host);
 
     void add_provider(std::shared_ptr<search::provider::SearchProvider const> provider);
-    /// Lists every verb of `resource` (the workspace itself), run in `resource_namespace`.
+    /// Lists every verb of `resource` (the workspace itself), run in `resource_namespace`. The
+    /// holder may hand it over every frame: the rows are built again only when the verbs or their
+    /// labels changed, so the selection stays where the keys put it.
     void set_resource(vesk_actions::resource::Resource resource, std::string resource_namespace);
 
     /// Opens on an empty query with the focus; covers `bounds` while open.
@@ -121,6 +123,8 @@ protected:
     bool on_pointer_press(Context& context, PointerPress const& press) override;
     bool on_pointer_move(Context& context, PointerMove const& move) override;
     bool on_pointer_release(Context& context, PointerRelease const& release) override;
+    /// Scrolls the list under the pointer; the selection stays, and the keys bring it back.
+    bool on_wheel(Context& context, Wheel const& wheel) override;
     bool on_text_commit(Context& context, TextCommit const& commit) override;
     bool on_preedit(Context& context, Preedit const& preedit) override;
 
