@@ -21,14 +21,23 @@ vesk_actions::context::ActionContext db_action_context(DbAction const& action)
 }
 
 std::expected<vesk_actions::dispatch::DispatchReport, vesk_actions::resource::ActionError> dispatch_db_action(
-    vesk_actions::dispatch::DispatchTarget const& target, DbAction const& action)
+    DbActionDispatcher const& dispatcher, DbAction const& action)
 {
-    auto report = vesk_actions::dispatch::dispatch_by_with_context(
-        target, { std::string(DB_ACTION_KIND), encode_db_action(action) }, db_action_context(action));
+    auto report = dispatcher({ std::string(DB_ACTION_KIND), encode_db_action(action) }, db_action_context(action));
     if (!report)
         std::fprintf(stderr, "warning: action dispatch failed: %s: %s\n", report.error().message.c_str(),
             describe_db_action(action).c_str());
     return report;
+}
+
+std::expected<vesk_actions::dispatch::DispatchReport, vesk_actions::resource::ActionError> dispatch_db_action(
+    vesk_actions::dispatch::DispatchTarget const& target, DbAction const& action)
+{
+    return dispatch_db_action(
+        [&target](vesk_actions::resource::EncodedAction encoded, vesk_actions::context::ActionContext context) {
+            return vesk_actions::dispatch::dispatch_by_with_context(target, std::move(encoded), std::move(context));
+        },
+        action);
 }
 
 } // namespace db_client
