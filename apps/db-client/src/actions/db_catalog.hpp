@@ -46,8 +46,8 @@ struct DbCatalog {
 /// A copy of the resource with this id from the last successful build.
 std::optional<vesk_actions::resource::Resource> catalog_resource(DbCatalog const& catalog, std::string_view id);
 
-/// The workspace itself ("database"), built afresh on every call: Run SQL, and Save current
-/// query while the editor holds more than white space.
+/// The workspace itself ("database"), built afresh on every call: Run SQL, Save current query
+/// while the editor holds more than white space, and Export CSV of the current result.
 vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs);
 
 } // namespace db_client

@@ -56,6 +56,11 @@ using DbClientOperation = std::variant<operation::FocusCatalog, operation::ShowR
 
 inline constexpr std::string_view DB_CLIENT_OPERATION_KIND = "db_client.operation";
 
+/// Why an ExportCsv is refused before it starts; the catalog says the same of a verb it offers
+/// while nothing can be exported.
+inline constexpr std::string_view NO_RESULT_TO_EXPORT = "there is no query result to export";
+inline constexpr std::string_view NO_ROWS_TO_EXPORT = "only row-returning query results can be exported as CSV";
+
 /// The compact JSON text: {"Variant":{"field":value,...}} with fields in their declared order.
 std::string encode_operation(DbClientOperation const& operation);
 /// Accepts the object or array form of the fields, in any order, skipping unknown members.

@@ -9,6 +9,7 @@ using vesk_actions::resource::ActionArgs;
 using vesk_actions::resource::ActionError;
 using vesk_actions::resource::ActionSpec;
 using vesk_actions::resource::EncodedAction;
+using vesk_actions::resource::Unavailable;
 
 /// The execution setting the host applies to Run SQL.
 constexpr std::uint8_t RUN_SQL_EXECUTION = 6;
@@ -30,8 +31,22 @@ ActionSpec run_sql_verb(Session const& session)
     verb.effect_class = CHANGES_SOMETHING;
     verb.execution(RUN_SQL_EXECUTION, true).destructive();
     if (!(active && session.connected()))
-        verb.unavailable
-            = vesk_actions::resource::Unavailable { "not_connected", "Open a saved connection before running SQL" };
+        verb.unavailable = Unavailable { "not_connected", "Open a saved connection before running SQL" };
+    return verb;
+}
+
+/// The current result's Export CSV, offered here too so that it is found without searching for
+/// the result; while nothing can be exported it is unavailable with the operation's own refusal.
+ActionSpec export_csv_verb(Session const& session)
+{
+    SavedConnection const* active = session.active_connection();
+    auto const& result = session.current_result();
+    auto verb = operation_verb("export_csv", "Export CSV",
+        operation::ExportCsv { active ? active->id.to_text() : "", session.result_generation() }, CHANGES_SOMETHING);
+    if (!active || !result)
+        verb.unavailable = Unavailable { "no_result", std::string(NO_RESULT_TO_EXPORT) };
+    else if (!result->returns_rows)
+        verb.unavailable = Unavailable { "no_rows", std::string(NO_ROWS_TO_EXPORT) };
     return verb;
 }
 
@@ -47,6 +62,7 @@ vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs)
             { "Query name", "Saved query" }, [sql = std::string(inputs.editor_sql)](std::string name) -> DbAction {
                 return SaveQuery { Uuid::random_v4().to_text(), std::move(name), sql };
             }));
+    workspace.verbs.push_back(export_csv_verb(inputs.session));
     return workspace;
 }
 

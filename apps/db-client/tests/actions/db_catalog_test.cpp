@@ -51,7 +51,7 @@ TEST_F(CatalogTest, WithoutASelectedConnectionOnlySavedQueriesExist)
     EXPECT_EQ(payload_of(query, "run"), R"({"RunQuery":{"connection_id":"","sql":"SELECT 1"}})");
 
     auto const workspace = workspace_resource(inputs());
-    ASSERT_EQ(verb_ids(workspace), std::vector<std::string> { "query" });
+    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "export_csv" }));
     ASSERT_TRUE(workspace.verbs[0].unavailable);
     EXPECT_EQ(workspace.verbs[0].unavailable->code, "not_connected");
 }
@@ -163,11 +163,11 @@ TEST_F(CatalogTest, IdsWriteEachPartInHexadecimal)
 TEST_F(CatalogTest, SaveQueryOnlyForTextAndKeepsTheUntrimmedSql)
 {
     for (char const* blank : { "", "   ", " \n\t\n" })
-        EXPECT_EQ(verb_ids(workspace_resource(inputs(blank))), std::vector<std::string> { "query" })
+        EXPECT_EQ(verb_ids(workspace_resource(inputs(blank))), (std::vector<std::string> { "query", "export_csv" }))
             << '"' << blank << '"';
 
     auto const workspace = workspace_resource(inputs("SELECT 1 "));
-    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "save_query" }));
+    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "save_query", "export_csv" }));
     EXPECT_FALSE(workspace.verbs[0].unavailable) << "the sample database is connected";
     auto const& save = workspace.verbs[1];
     EXPECT_EQ(save.label, "Save current query");
@@ -187,6 +187,31 @@ TEST_F(CatalogTest, SaveQueryOnlyForTextAndKeepsTheUntrimmedSql)
     std::string const c = m_session->active_connection()->id.to_text();
     EXPECT_EQ(payload_of(workspace, "query", ActionArgs { "SELECT 2" }),
         R"({"RunQuery":{"connection_id":")" + c + R"(","sql":"SELECT 2"}})");
+}
+
+TEST_F(CatalogTest, TheWorkspaceExportsOnlyAResultWithRows)
+{
+    auto const export_of = [&] { return *workspace_resource(inputs()).verb("export_csv"); };
+    auto const offered = export_of();
+    EXPECT_EQ(offered.label, "Export CSV");
+    EXPECT_FALSE(offered.unavailable) << "the sample workspace starts with a result";
+    EXPECT_FALSE(offered.is_destructive);
+    EXPECT_EQ(offered.effect_class, 1);
+    std::string const c = m_session->active_connection()->id.to_text();
+    EXPECT_EQ(offered.encoder({})->payload, R"({"ExportCsv":{"connection_id":")" + c + R"(","result_generation":)"
+            + std::to_string(m_session->result_generation()) + "}}");
+
+    m_session->run_query("CREATE TABLE scratch (x INTEGER)");
+    m_session->wait_for_replies();
+    ASSERT_TRUE(m_session->current_result());
+    auto const no_rows = export_of();
+    ASSERT_TRUE(no_rows.unavailable);
+    EXPECT_EQ(no_rows.unavailable->message, "only row-returning query results can be exported as CSV");
+
+    m_session = std::make_unique<Session>();
+    auto const no_result = export_of();
+    ASSERT_TRUE(no_result.unavailable);
+    EXPECT_EQ(no_result.unavailable->message, "there is no query result to export");
 }
 
 TEST_F(CatalogTest, RebuildsOnlyWhenAnInputChanges)
