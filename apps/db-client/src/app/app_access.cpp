@@ -49,6 +49,8 @@ std::optional<AccessNode> DbClientApp::accessibility() const
         toggle.rect = m_hits.sidebar_toggle;
         root.children.push_back(std::move(toggle));
     }
+    if (auto palette = m_palette.accessibility())
+        root.children.push_back(std::move(*palette));
     return root;
 }
 

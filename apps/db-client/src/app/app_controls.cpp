@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view CONNECTION_PREFIX = "db.connection:";
 constexpr std::string_view REMOVE_PREFIX = "db.connection.remove:";
+constexpr std::string_view PALETTE_PREFIX = "db.palette";
 
 bool is_kind(ActionValue const& value, std::initializer_list<ActionKind> kinds)
 {
@@ -35,6 +36,8 @@ bool DbClientApp::perform_control(Context& context, std::string_view control_id,
         m_dialog.perform_semantic_action(context, control_id, value);
         return true;
     }
+    if (control_id.starts_with(PALETTE_PREFIX))
+        return m_palette.perform_semantic_action(context, control_id, value);
     if (auto const handled = perform_object_control(context, control_id, value))
         return *handled;
     if (control_id == "db.new-connection") {

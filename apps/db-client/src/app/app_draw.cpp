@@ -72,6 +72,7 @@ void DbClientApp::draw(DrawContext& context)
         draw_confirmation(context);
     if (m_dialog.is_open())
         m_dialog.draw(context);
+    m_palette.draw(context);
 }
 
 void DbClientApp::prepare_grids(TextRenderer const& text)

@@ -33,6 +33,8 @@ bool DbClientApp::handle_event(Context& context, Event const& event)
             context.request_layout();
         return consumed;
     }
+    if (m_palette.is_open())
+        return m_palette.handle_event(context, event);
     if (auto const* key = std::get_if<KeyPress>(&event))
         return handle_key(context, *key);
     if (auto const* move = std::get_if<PointerMove>(&event)) {
@@ -60,6 +62,10 @@ bool DbClientApp::handle_event(Context& context, Event const& event)
 
 bool DbClientApp::handle_key(Context& context, KeyPress const& key)
 {
+    if (palette::is_palette_shortcut(key)) {
+        open_palette(context);
+        return true;
+    }
     if (is_shortcut(key.modifiers)) {
         if (key.key == Key::Enter) {
             run_shortcut();

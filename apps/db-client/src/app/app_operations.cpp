@@ -89,7 +89,11 @@ std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperatio
                     return failure("the table's connection is no longer open");
                 if (!has_table(m_session.catalog(), browse.schema, browse.table))
                     return failure("table is no longer available in the active schema");
-                m_session.select_table(browse.schema, browse.table);
+                // Browsing shows the rows: the Data tab comes to the front. Switching first
+                // means its own page request is for the table selected before and is dropped.
+                if (m_session.results_tab() != ResultsTab::Data)
+                    switch_tab(ResultsTab::Data);
+                open_table({ browse.schema, browse.table });
                 return {};
             },
             [&](operation::ExportCsv const& export_csv) -> std::expected<void, std::string> {
@@ -97,12 +101,12 @@ std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperatio
                     return failure("the query result is no longer current");
                 auto const& result = m_session.current_result();
                 if (!result)
-                    return failure("there is no query result to export");
+                    return failure(NO_RESULT_TO_EXPORT);
                 if (!result->returns_rows)
-                    return failure("only row-returning query results can be exported as CSV");
+                    return failure(NO_ROWS_TO_EXPORT);
                 if (m_export.is_waiting())
                     return failure("an export destination is already being selected");
-                auto started = m_export.start(*result, csv_export_request());
+                auto started = m_export.start(*result, export_request());
                 if (!started)
                     return std::unexpected(std::move(started.error()));
                 m_session.show_status(std::move(*started));
@@ -154,9 +158,23 @@ void DbClientApp::add_connection(SavedConnection connection)
 bool DbClientApp::dispatch(DbAction const& action)
 {
     // A failure is logged by the dispatch; the lists are read from the document again anyway.
-    bool const dispatched = dispatch_db_action({ m_registry, m_document.doc, m_transport, {} }, action).has_value();
-    commit_document();
+    auto const through_host = [this](vesk_actions::resource::EncodedAction encoded,
+                                  vesk_actions::context::ActionContext context) {
+        return m_host.dispatch_with_context(std::move(encoded), std::move(context));
+    };
+    bool const dispatched = dispatch_db_action(through_host, action).has_value();
+    // The host's report saved a dispatched edit; what a failed one left open is saved here.
+    if (!dispatched)
+        commit_document();
     return dispatched;
+}
+
+vesk_ui::portal::PickRequest DbClientApp::export_request() const
+{
+    auto request = csv_export_request();
+    if (m_export_script)
+        return std::move(request).scripted(*m_export_script);
+    return request;
 }
 
 void DbClientApp::remove_connection(std::size_t index)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db_action_object.hpp"
+#include "db_search_provider.hpp"
 #include "document_reads.hpp"
 #include "editor_text.hpp"
 #include "sample_database.hpp"
@@ -30,6 +31,9 @@ DbClientApp::DbClientApp(Session session, bool sample_workspace, WorkspaceDocume
     , m_sample_workspace(sample_workspace)
 {
     register_db_action(m_registry);
+    // Every replicated edit the host applies, the palette's as well as the workspace's own, is saved.
+    m_host.set_report_typed_action([this](vesk_actions::dispatch::DispatchReport const&) { commit_document(); });
+    m_palette.add_provider(std::make_shared<DbSearchProvider>(m_catalog));
     m_dialog.set_save_handler([this](SavedConnection connection) { add_connection(std::move(connection)); });
     m_status_summary = app::status_summary(m_session);
 }
@@ -63,6 +67,8 @@ void DbClientApp::sync(Context& context)
     CatalogInputs const inputs { m_session, m_document.doc, m_editor.text(), !m_sample_workspace };
     if (auto published = refresh_catalog(*m_catalog, inputs); !published)
         m_session.show_status({ SessionStatus::Kind::Failed, std::move(published.error()) });
+    m_palette.set_resource(workspace_resource(inputs), std::string(DB_RESOURCE_NAMESPACE));
+    m_palette.sync(context);
     if (m_sidebar.is_animating())
         context.request_layout();
 }
@@ -196,6 +202,7 @@ void DbClientApp::apply_layout(Context& context, Rect rect)
     m_empty_state.apply_layout(context, { content.left, content.top + m_metrics.toolbar, content.right, content.bottom });
     m_resize_menu.reanchor(context.text(), m_rects.divider, content);
     m_dialog.apply_layout(context, rect);
+    m_palette.apply_layout(context, rect);
 }
 
 void DbClientApp::open_connection_dialog()
@@ -203,6 +210,12 @@ void DbClientApp::open_connection_dialog()
     m_dialog.open();
     m_snippets_open = false;
     m_layout_changed = true;
+}
+
+void DbClientApp::open_palette(Context& context)
+{
+    m_snippets_open = false;
+    m_palette.open(context, rect());
 }
 
 void DbClientApp::lay_out()
@@ -245,26 +258,31 @@ std::vector<Widget*> DbClientApp::children()
     // The dialog is modal: while it is open it is the only child.
     if (m_dialog.is_open())
         return { &m_dialog };
+    std::vector<Widget*> shown;
     if (m_session.connections().empty())
-        return { &m_empty_state };
-    if (m_session.results_tab() != ResultsTab::Query)
-        return {};
-    if (m_resize_menu.is_open())
-        return { &m_editor, &m_divider, &m_resize_menu };
-    return { &m_editor, &m_divider };
+        shown = { &m_empty_state };
+    else if (m_session.results_tab() == ResultsTab::Query)
+        shown = { &m_editor, &m_divider };
+    if (shows_query_page() && m_resize_menu.is_open())
+        shown.push_back(&m_resize_menu);
+    // Last: drawn on top of everything and, while open, the first to take input.
+    shown.push_back(&m_palette);
+    return shown;
 }
 
 // ---- What the toolkit asks between frames.
 
 bool DbClientApp::needs_frame(TimePoint now) const
 {
-    return m_sidebar.is_animating() || waits_for_worker() || m_bubble.needs_frame(now);
+    return m_sidebar.is_animating() || waits_for_worker() || m_bubble.needs_frame(now) || m_palette.needs_frame(now);
 }
 
 CursorShape DbClientApp::cursor_shape(Point position) const
 {
     if (m_dialog.is_open())
         return m_dialog.cursor_shape(position);
+    if (m_palette.is_open())
+        return m_palette.cursor_shape(position);
     if (m_session.connections().empty())
         return m_empty_state.cursor_shape(position);
     if (m_session.results_tab() != ResultsTab::Query)
@@ -278,6 +296,8 @@ bool DbClientApp::accepts_text_input() const
 {
     if (m_dialog.is_open())
         return m_dialog.accepts_text_input();
+    if (m_palette.is_open())
+        return m_palette.accepts_text_input();
     return shows_query_page() && m_editor.is_focused();
 }
 
@@ -285,6 +305,8 @@ std::optional<Rect> DbClientApp::ime_cursor_rect() const
 {
     if (m_dialog.is_open())
         return m_dialog.ime_cursor_rect();
+    if (m_palette.is_open())
+        return m_palette.ime_cursor_rect();
     return accepts_text_input() ? m_editor.ime_cursor_rect() : std::nullopt;
 }
 

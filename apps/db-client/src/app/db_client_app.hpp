@@ -22,8 +22,11 @@
 #include "workspace_layout.hpp"
 #include "vesk_actions/registry/action_registry.hpp"
 #include "vesk_actions/transport/local_transport.hpp"
+#include "vesk_ui/action_host.hpp"
 #include "vesk_ui/empty_state.hpp"
 #include "vesk_ui/flap_state.hpp"
+#include "vesk_ui/palette/command_palette.hpp"
+#include "vesk_ui/portal/pick_request.hpp"
 #include "vesk_ui/status_bubble.hpp"
 #include "vesk_ui/widget.hpp"
 
@@ -54,10 +57,13 @@ struct InFlightOperation {
 ///
 /// How a frame goes:
 ///   1. `sync`: divider and menu requests, the empty state's action, seeding the shared SQL
-///      once, the worker's replies, the document's connections and SQL text;
+///      once, the worker's replies, the document's connections and SQL text, the action
+///      catalog, and the command palette's resource and pending operation;
 ///   2. `apply_layout` when the toolkit lays out: sidebar rules, then the layout pass;
 ///   3. `draw`: metrics (laying out again when they changed), the pages, the sidebar, the
-///      bubble, the menus and the confirmation card, recording the hit regions for input.
+///      bubble, the menus and the confirmation card, recording the hit regions for input, then
+///      the dialog and the command palette over everything.
+/// The dialog and the open palette are modal: each takes every event while it is open.
 /// UI thread only.
 class DbClientApp final : public vesk_ui::Widget {
 public:
@@ -82,10 +88,13 @@ public:
     bool is_sample_workspace() const { return m_sample_workspace; }
     std::shared_ptr<DbCatalog const> catalog() const { return m_catalog; }
     vesk_actions::transport::LocalTransport& transport() { return m_transport; }
+    vesk_ui::palette::CommandPalette const& palette() const { return m_palette; }
     bool snippets_open() const { return m_snippets_open; }
     ConnectionDialog& connection_dialog() { return m_dialog; }
     /// Opens the "New database connection" dialog with its fields reset.
     void open_connection_dialog();
+    /// Exports ask `script` for their destination instead of the desktop (tests).
+    void answer_exports_with(vesk_ui::portal::PickScript script) { m_export_script = std::move(script); }
 
     /// The status bubble's text for the session as it is now.
     std::string status_summary() const;
@@ -149,8 +158,11 @@ private:
     void write_editor_change();
     /// Commits the document's open edits and saves them; a failure becomes the status.
     void commit_document();
-    /// Applies a replicated edit to the document, sends it to collaborators and saves it.
+    /// Applies a replicated edit to the document through the action host, which sends it to
+    /// collaborators; the host's report saves it.
     bool dispatch(DbAction const& action);
+    /// The save-file request of an export.
+    vesk_ui::portal::PickRequest export_request() const;
     void lay_out();
     bool shows_query_page() const;
     bool waits_for_worker() const;
@@ -178,6 +190,7 @@ private:
     bool handle_wheel(vesk_ui::Context& context, vesk_ui::Wheel const& wheel);
     void open_table(TableRef const& table);
     void run_shortcut();
+    void open_palette(vesk_ui::Context& context);
 
     // Control actions (app_controls.cpp) and the accessibility tree (app_access.cpp).
     bool perform_control(vesk_ui::Context& context, std::string_view control_id, vesk_ui::ActionValue const& value);
@@ -194,6 +207,10 @@ private:
     vesk_actions::transport::LocalTransport m_transport;
     /// Shared with the search provider, which reads it from any thread.
     std::shared_ptr<DbCatalog> m_catalog = std::make_shared<DbCatalog>();
+    /// Runs verbs: replicated edits to the document and the transport, operations to this root.
+    vesk_ui::ActionHost m_host { m_registry, m_document.doc, m_transport, *this };
+    vesk_ui::palette::CommandPalette m_palette { "db.palette", m_host };
+    std::optional<vesk_ui::portal::PickScript> m_export_script;
     QueryEditorChild m_editor;
     QueryDivider m_divider;
     QueryResizeMenu m_resize_menu;

@@ -232,11 +232,7 @@ namespace {
 TEST(SharedConnections, AddedThroughTheDocumentAndConnectedOnceItHoldsThem)
 {
     auto const folder = std::filesystem::path(::testing::TempDir()) / "shared_connections";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    auto opened = vesk_doc::DocumentFile::open(folder / "workspace.vdoc");
-    ASSERT_TRUE(opened) << opened.error().message;
-    Workspace workspace(empty_start(WorkspaceDocument { std::move(opened->document), std::move(opened->file) }));
+    Workspace workspace(empty_start(testing::document_in(folder)));
     DbClientApp& app = workspace.app();
 
     auto const peer = app.transport().add_peer();

@@ -1,5 +1,7 @@
 #include "workspace_fixture.hpp"
 
+#include <gtest/gtest.h>
+
 #include "launch.hpp"
 
 namespace db_client::app::testing {
@@ -15,6 +17,18 @@ Environment environment(std::map<std::string, std::string> values)
 std::unique_ptr<vesk_ui::Widget> root_for(std::vector<char const*> arguments)
 {
     return launch_root(vesk_ui::launch::LaunchArgs::parse(arguments));
+}
+
+WorkspaceDocument document_in(std::filesystem::path const& folder)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto opened = vesk_doc::DocumentFile::open(folder / "workspace.vdoc");
+    if (!opened) {
+        ADD_FAILURE() << opened.error().message;
+        return {};
+    }
+    return { std::move(opened->document), std::move(opened->file) };
 }
 
 Workspace::Workspace(std::unique_ptr<vesk_ui::Widget> root, vesk_ui::Size size)

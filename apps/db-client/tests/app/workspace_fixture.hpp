@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ Environment environment(std::map<std::string, std::string> values);
 /// The root `launch_root` builds for these command-line arguments (the process environment is
 /// the test's own, in which no DB_CLIENT_ variable is set).
 std::unique_ptr<vesk_ui::Widget> root_for(std::vector<char const*> arguments);
+
+/// A workspace document saved to `folder`/workspace.vdoc; the folder is emptied first.
+WorkspaceDocument document_in(std::filesystem::path const& folder);
 
 /// A real window on the offscreen platform showing a workspace, settled after its first frames.
 class Workspace {
