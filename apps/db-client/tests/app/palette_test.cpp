@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "document_reads.hpp"
 #include "sample_database.hpp"
+#include "temp_folder.hpp"
 #include "workspace_fixture.hpp"
 
 namespace db_client::app {
@@ -22,12 +20,6 @@ using vesk_ui::palette::Stage;
 /// Counts far enough to run for a long while, until it is interrupted.
 constexpr std::string_view LONG_QUERY = "WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter "
                                         "WHERE n < 1000000000) SELECT count(*) FROM counter";
-
-std::string file_text(std::filesystem::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 /// The command palette of a real workspace window, driven with the keys a person presses.
 class PaletteTest : public ::testing::Test {
@@ -167,19 +159,19 @@ TEST_F(PaletteTest, ExportCsvWritesTheResultWhereThePersonChose)
 {
     vesk_ui::portal::PickScript script;
     app().answer_exports_with(script);
-    auto const path = std::filesystem::path(::testing::TempDir()) / "palette_export.csv";
-    std::filesystem::remove(path);
+    db_client::testing::TempFolder const folder;
+    std::string const path = folder.file("albums.csv");
 
     search("export");
     run_titled("Export CSV");
     EXPECT_EQ(palette().stage(), Stage::Waiting);
     EXPECT_EQ(script.wait_until_asked().request.suggested_name(), "query-results.csv");
-    script.answer(vesk_ui::portal::Picked { path.string() });
+    script.answer(vesk_ui::portal::Picked { path });
     wait_for_answer();
 
     EXPECT_EQ(palette().notice(), (Notice { "Export CSV — done", Notice::Tone::Done }));
-    EXPECT_EQ(app().session().status().text, "Exported 8 rows to " + path.string());
-    EXPECT_TRUE(file_text(path).starts_with("\"album\",\"artist\",\"rating\",\"release_date\""));
+    EXPECT_EQ(app().session().status().text, "Exported 8 rows to " + path);
+    EXPECT_TRUE(db_client::testing::read_file(path).starts_with("\"album\",\"artist\",\"rating\",\"release_date\""));
 }
 
 /// A workspace whose only connection is not connected: nothing can be run or exported.
@@ -216,8 +208,8 @@ TEST_F(UnconnectedPaletteTest, AnUnavailableVerbShowsWhyAndDoesNotRun)
 
 TEST(PaletteSavedQueries, SavingTheCurrentQueryIsSharedAndSaved)
 {
-    auto const folder = std::filesystem::path(::testing::TempDir()) / "palette_saved_query";
-    Workspace workspace(empty_start(testing::document_in(folder)));
+    db_client::testing::TempFolder const folder;
+    Workspace workspace(empty_start(testing::document_in(folder.path())));
     DbClientApp& app = workspace.app();
     auto const peer = app.transport().add_peer();
     app.replace_sql("SELECT name FROM artists");
@@ -240,7 +232,7 @@ TEST(PaletteSavedQueries, SavingTheCurrentQueryIsSharedAndSaved)
     EXPECT_EQ(saved[0].name, "Artist names");
     EXPECT_EQ(saved[0].sql, "SELECT name FROM artists");
     EXPECT_EQ(app.transport().take(peer).size(), 1u);
-    EXPECT_NE(file_text(folder / "workspace.vdoc").find("Artist names"), std::string::npos);
+    EXPECT_NE(db_client::testing::read_file(folder.file("workspace.vdoc")).find("Artist names"), std::string::npos);
 }
 
 } // namespace
