@@ -5,7 +5,9 @@
 #      table's rows are shown;
 #   2. back on the Query tab, replace the editor's text with a query, press Control+Enter: the
 #      status names the result's row count;
-#   3. screenshots of both screens stay in the build tree.
+#   3. Control+K opens the command palette; a table found by its name and run with Enter shows
+#      its rows on the Data tab;
+#   4. screenshots of these screens stay in the build tree.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,4 +57,20 @@ atspi_wait_for '  ·  6 rows · ' >/dev/null || fail "the status never reported 
 import -window root "$SHOT_DIR/desktop_workspace_query.png"
 colours=$(convert "$SHOT_DIR/desktop_workspace_query.png" -format %k info:)
 [ "$colours" -gt 50 ] || fail "the screenshot has only $colours colours"
+
+xdotool key --window "$window" ctrl+k
+atspi_wait_for '^Command palette$' >/dev/null || fail "Control+K opened no command palette"
+xdotool type --window "$window" --delay 20 "main genres Table"
+atspi_wait_for '^genres$' >/dev/null || fail "the palette did not find the genres table"
+import -window root "$SHOT_DIR/desktop_workspace_palette.png"
+xdotool key --window "$window" Return
+rows=""
+for _ in $(seq 40); do
+  found=$(atspi_wait_for '^Table rows$') || fail "Browse rows showed no rows"
+  read -r bus path <<<"$found"
+  rows=$(atspi_property "$bus" "$path" Description)
+  [ "$rows" = "main.genres   ·   rows 1–6 of 6" ] && break
+  sleep 0.25
+done
+[ "$rows" = "main.genres   ·   rows 1–6 of 6" ] || fail "Browse rows from the palette shows '$rows'"
 echo "desktop workspace: ok ($colours colours)"
