@@ -16,6 +16,10 @@ struct ButtonColors {
 
 ButtonColors button_colors(Colors const& colors, ButtonLook look)
 {
+    if (look.disabled && look.style == ButtonStyle::Quiet)
+        return { paint::with_alpha(colors.surface, 0), paint::with_alpha(colors.border, 0), colors.muted };
+    if (look.disabled)
+        return { colors.surface, colors.border, colors.muted };
     bool const lit = look.hovered || look.pressed;
     switch (look.style) {
     case ButtonStyle::Emphasised:

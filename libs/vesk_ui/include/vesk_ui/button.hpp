@@ -25,6 +25,8 @@ struct ButtonLook {
     bool focused = false;
     double text_size = 12;
     double radius = 6;
+    /// Not clickable now: a muted label, and no hover or pressed fill.
+    bool disabled = false;
 };
 
 /// Buttons are drawn, not kept: callers own their hit rectangles and state.
