@@ -109,6 +109,10 @@ AccessNode DbClientApp::tab_panel_access() const
         results.value = result_summary(*result);
         results.rect = m_rects.results;
         panel.children.push_back(std::move(results));
+        AccessNode export_csv = node(AccessRole::Button, "Export CSV", {}, "db.results.export");
+        export_csv.rect = m_hits.export_csv;
+        export_csv.states.disabled = !can_export_shown_result();
+        panel.children.push_back(std::move(export_csv));
     }
     if (m_session.results_tab() == ResultsTab::Data) {
         // The page of rows shown, for screen readers and automation: "main.tracks   ·   rows 1–15 of 15".

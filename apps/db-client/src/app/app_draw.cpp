@@ -21,6 +21,7 @@ namespace {
 constexpr std::string_view RUN_LABEL = "▶  Run";
 constexpr std::string_view RUN_SHORTCUT = "⌘↵";
 constexpr std::string_view SNIPPETS_LABEL = "Snippets ▾";
+constexpr std::string_view EXPORT_LABEL = "Export CSV";
 constexpr double BUBBLE_TEXT = 11.5;
 constexpr std::size_t CONFIRMATION_SQL_CHARACTERS = 220;
 
@@ -189,19 +190,38 @@ void DbClientApp::draw_query_page(DrawContext& context)
 
     m_editor.draw_embedded(context);
     m_divider.draw(context);
-    bool const holds_result = m_session.current_result().has_value();
-    if (!m_pending_confirmation) {
-        SessionStatus const& status = m_session.status();
-        Color const ink = status.kind == SessionStatus::Kind::Failed ? theme.colors.error : theme.colors.muted;
-        draw_centred(context, results_header_text(status, holds_result), 12, ink, m_rects.content.left + 12,
-            m_rects.results_header.center().y, m_rects.results_header.width() - 8);
-    }
+    draw_results_header(context);
     if (auto const& result = m_session.current_result()) {
         update_heights(m_query_grid, text);
         db_client::draw(m_query_grid, context.scene, text, theme, *result);
     }
     if (m_snippets_open)
         draw_snippets_menu(context);
+}
+
+void DbClientApp::draw_results_header(DrawContext& context)
+{
+    Theme const& theme = context.theme;
+    bool const holds_result = m_session.current_result().has_value();
+    std::optional<double> button_width;
+    if (holds_result)
+        button_width = context.text.measure(EXPORT_LABEL, 12).width + 20;
+    ResultsHeaderParts const parts = split_results_header(m_rects.results_header, button_width);
+    if (!m_pending_confirmation) {
+        SessionStatus const& status = m_session.status();
+        Color const ink = status.kind == SessionStatus::Kind::Failed ? theme.colors.error : theme.colors.muted;
+        draw_centred(context, results_header_text(status, holds_result), 12, ink, parts.text.left,
+            parts.text.center().y, parts.text.width());
+    }
+    m_hits.export_csv = parts.export_button;
+    if (parts.export_button.is_empty())
+        return;
+    bool const enabled = can_export_shown_result();
+    ButtonLook look;
+    look.hovered = enabled && parts.export_button.contains(m_pointer);
+    look.pressed = enabled && m_export_pressed;
+    look.disabled = !enabled;
+    Button::paint(context.scene, context.text, theme, parts.export_button, EXPORT_LABEL, look);
 }
 
 void DbClientApp::draw_snippets_menu(DrawContext& context) const

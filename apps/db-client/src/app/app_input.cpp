@@ -43,8 +43,9 @@ bool DbClientApp::handle_event(Context& context, Event const& event)
     }
     if (auto const* press = std::get_if<PointerPress>(&event))
         return handle_press(context, *press);
-    if (std::holds_alternative<PointerRelease>(event)) {
+    if (auto const* release = std::get_if<PointerRelease>(&event)) {
         m_drag.reset();
+        handle_export_release(release->position);
         // The editor ends its selection drag wherever the button comes up.
         return shows_query_page() && m_editor.handle_event(context, event);
     }
@@ -195,7 +196,7 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
     }
     if (m_session.connections().empty())
         return m_empty_state.handle_event(context, press);
-    if (handle_toolbar_press(context, point))
+    if (handle_toolbar_press(context, point) || handle_export_press(point))
         return true;
     if (m_sidebar.reveal > 0.001 && m_tree.rect.contains(point)) {
         TreeHit const tree_hit = hit_test(m_tree, m_session.catalog(), point);
@@ -278,6 +279,21 @@ bool DbClientApp::handle_toolbar_press(Context& context, Point point)
     replace_sql(SNIPPETS[std::min(index, SNIPPETS.size() - 1)].sql);
     context.request_layout();
     return true;
+}
+
+bool DbClientApp::handle_export_press(Point point)
+{
+    if (!shows_query_page() || !m_hits.export_csv.contains(point))
+        return false;
+    // A disabled button takes the press and does nothing.
+    m_export_pressed = can_export_shown_result();
+    return true;
+}
+
+void DbClientApp::handle_export_release(Point point)
+{
+    if (std::exchange(m_export_pressed, false) && m_hits.export_csv.contains(point))
+        export_shown_result();
 }
 
 void DbClientApp::open_table(TableRef const& table)

@@ -97,16 +97,9 @@ std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperatio
                 return {};
             },
             [&](operation::ExportCsv const& export_csv) -> std::expected<void, std::string> {
-                if (!active || export_csv.result_generation != m_session.result_generation())
-                    return failure("the query result is no longer current");
-                auto const& result = m_session.current_result();
-                if (!result)
-                    return failure(NO_RESULT_TO_EXPORT);
-                if (!result->returns_rows)
-                    return failure(NO_ROWS_TO_EXPORT);
-                if (m_export.is_waiting())
-                    return failure("an export destination is already being selected");
-                auto started = m_export.start(*result, export_request());
+                if (auto const refusal = export_refusal(*id, export_csv.result_generation))
+                    return failure(*refusal);
+                auto started = m_export.start(*m_session.current_result(), export_request());
                 if (!started)
                     return std::unexpected(std::move(started.error()));
                 m_session.show_status(std::move(*started));
@@ -114,6 +107,43 @@ std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperatio
             },
         },
         operation);
+}
+
+std::optional<std::string_view> DbClientApp::export_refusal(Uuid const& connection_id, std::uint64_t result_generation) const
+{
+    auto const* active = m_session.active_connection();
+    if (!active || active->id != connection_id || result_generation != m_session.result_generation())
+        return "the query result is no longer current";
+    auto const& result = m_session.current_result();
+    if (!result)
+        return NO_RESULT_TO_EXPORT;
+    if (!result->returns_rows)
+        return NO_ROWS_TO_EXPORT;
+    if (m_export.is_waiting())
+        return "an export destination is already being selected";
+    return std::nullopt;
+}
+
+bool DbClientApp::can_export_shown_result() const
+{
+    auto const* active = m_session.active_connection();
+    return active && !export_refusal(active->id, m_session.result_generation());
+}
+
+void DbClientApp::export_shown_result()
+{
+    auto const* active = m_session.active_connection();
+    if (!active || !m_session.current_result())
+        return;
+    auto const started = execute_operation(operation::ExportCsv { active->id.to_text(), m_session.result_generation() });
+    if (!started)
+        m_session.show_status({ SessionStatus::Kind::Failed, started.error() });
+}
+
+void DbClientApp::advance_export()
+{
+    if (auto status = m_export.advance())
+        m_session.show_status(std::move(*status));
 }
 
 void DbClientApp::run_sql(std::string const& sql)

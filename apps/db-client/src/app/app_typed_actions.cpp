@@ -63,8 +63,7 @@ std::optional<TypedOutcome> DbClientApp::poll_typed_action(Context&, InvocationI
         return TypedOutcome { invocation, kind, typed::Cancelled { "Cancellation requested for this query" } };
     }
     m_session.poll();
-    if (auto status = m_export.advance())
-        m_session.show_status(std::move(*status));
+    advance_export();
     if (waits_for_worker() || m_export.is_waiting())
         return std::nullopt;
     std::uint8_t const kind = std::exchange(m_in_flight, std::nullopt)->kind;

@@ -61,6 +61,10 @@ void DbClientApp::sync(Context& context)
         commit_document();
     }
     m_session.poll();
+    // An export started by a typed operation advances in that operation's poll, which answers
+    // only once the file is written; one started from the workspace has no poll but this.
+    if (!m_in_flight)
+        advance_export();
     if (!m_sample_workspace)
         read_document_connections();
     bind_editor();
@@ -274,7 +278,9 @@ std::vector<Widget*> DbClientApp::children()
 
 bool DbClientApp::needs_frame(TimePoint now) const
 {
-    return m_sidebar.is_animating() || waits_for_worker() || m_bubble.needs_frame(now) || m_palette.needs_frame(now);
+    // The save dialog answers from its own thread, so its answer is looked for every frame.
+    return m_sidebar.is_animating() || waits_for_worker() || m_export.is_waiting() || m_bubble.needs_frame(now)
+        || m_palette.needs_frame(now);
 }
 
 CursorShape DbClientApp::cursor_shape(Point position) const
@@ -289,6 +295,8 @@ CursorShape DbClientApp::cursor_shape(Point position) const
         return CursorShape::Default;
     if (m_divider.rect().contains(position))
         return CursorShape::ResizeVertical;
+    if (m_hits.export_csv.contains(position))
+        return can_export_shown_result() ? CursorShape::Pointer : CursorShape::Default;
     return m_editor.cursor_shape(position);
 }
 

@@ -41,6 +41,8 @@ struct HitRegions {
     vesk_ui::Rect new_connection;
     vesk_ui::Rect run;
     vesk_ui::Rect snippets;
+    /// The results header's "Export CSV" button, while a query result is held.
+    vesk_ui::Rect export_csv;
     vesk_ui::Rect confirm_cancel;
     vesk_ui::Rect confirm_run;
 };
@@ -111,6 +113,12 @@ public:
     void request_run();
     /// Answers the pending confirmation: Run runs the stored text as it was asked for.
     void answer_confirmation(bool run);
+    /// Exports the query result shown, as `ExportCsv` for it; a refusal becomes the status.
+    /// Nothing happens without an active connection holding a result.
+    void export_shown_result();
+    /// Why `ExportCsv` for this connection and result generation would be refused; nothing
+    /// when it may start.
+    std::optional<std::string_view> export_refusal(Uuid const& connection_id, std::uint64_t result_generation) const;
     void switch_tab(ResultsTab tab);
     void set_manual_height(bool manual, double height);
     void nudge_height(double delta);
@@ -166,6 +174,10 @@ private:
     void lay_out();
     bool shows_query_page() const;
     bool waits_for_worker() const;
+    /// Takes the save dialog's answer, if any, into the status.
+    void advance_export();
+    /// Whether the results header's button would start an export now.
+    bool can_export_shown_result() const;
 
     // Drawing (app_draw.cpp, app_sidebar_draw.cpp).
     void prepare_grids(vesk_ui::TextRenderer const& text);
@@ -173,6 +185,7 @@ private:
     void draw_page(vesk_ui::DrawContext& context);
     void draw_data_page(vesk_ui::DrawContext& context);
     void draw_query_page(vesk_ui::DrawContext& context);
+    void draw_results_header(vesk_ui::DrawContext& context);
     void draw_snippets_menu(vesk_ui::DrawContext& context) const;
     void draw_sidebar(vesk_ui::DrawContext& context);
     void draw_connection_row(vesk_ui::DrawContext& context, std::size_t index, vesk_ui::Rect row);
@@ -186,6 +199,8 @@ private:
     bool handle_left_press(vesk_ui::Context& context, vesk_ui::PointerPress const& press);
     bool handle_sidebar_press(vesk_ui::Point point);
     bool handle_toolbar_press(vesk_ui::Context& context, vesk_ui::Point point);
+    bool handle_export_press(vesk_ui::Point point);
+    void handle_export_release(vesk_ui::Point point);
     void handle_move(vesk_ui::Context& context, vesk_ui::PointerMove const& move);
     bool handle_wheel(vesk_ui::Context& context, vesk_ui::Wheel const& wheel);
     void open_table(TableRef const& table);
@@ -246,6 +261,8 @@ private:
     bool m_layout_changed = false;
     bool m_run_hovered = false;
     bool m_snippets_open = false;
+    /// The left button went down on the enabled "Export CSV" button and is still down.
+    bool m_export_pressed = false;
 };
 
 } // namespace db_client::app

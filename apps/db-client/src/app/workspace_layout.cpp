@@ -17,6 +17,9 @@ constexpr double EMPTY_HINT = 52;
 constexpr double NEW_CONNECTION_BUTTON = 30;
 constexpr double SECTION_GAP = 16;
 constexpr double SCRIM_THRESHOLD = 0.001;
+constexpr double HEADER_TEXT_INSET = 4;
+constexpr double HEADER_BUTTON_INSET = 3;
+constexpr double HEADER_BUTTON_GAP = 8;
 
 } // namespace
 
@@ -96,6 +99,22 @@ WorkspaceRects lay_out_workspace(LayoutInput const& input)
         break;
     }
     return rects;
+}
+
+ResultsHeaderParts split_results_header(Rect header, std::optional<double> button_width)
+{
+    ResultsHeaderParts parts;
+    parts.text = { header.left + HEADER_TEXT_INSET, header.top, header.right - HEADER_TEXT_INSET, header.bottom };
+    if (!button_width)
+        return parts;
+    // The button's right edge lines up with the grid's below it.
+    Rect const button { header.right - *button_width, header.top + HEADER_BUTTON_INSET, header.right,
+        header.bottom - HEADER_BUTTON_INSET };
+    if (button.left - HEADER_BUTTON_GAP - parts.text.left < MIN_HEADER_TEXT)
+        return parts;
+    parts.text.right = button.left - HEADER_BUTTON_GAP;
+    parts.export_button = button;
+    return parts;
 }
 
 } // namespace db_client::app

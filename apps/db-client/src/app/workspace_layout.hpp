@@ -69,6 +69,19 @@ struct WorkspaceRects {
 
 WorkspaceRects lay_out_workspace(LayoutInput const& input);
 
+/// The least width the results header keeps for its text beside the "Export CSV" button.
+inline constexpr double MIN_HEADER_TEXT = 96;
+
+/// The results header's line of text and, at its right end, the "Export CSV" button.
+struct ResultsHeaderParts {
+    vesk_ui::Rect text;
+    /// Empty when no button is asked for, or when the text would keep less than MIN_HEADER_TEXT.
+    vesk_ui::Rect export_button;
+};
+
+/// Splits the results header for a button `button_width` wide (none when unset).
+ResultsHeaderParts split_results_header(vesk_ui::Rect header, std::optional<double> button_width);
+
 inline bool is_narrow(vesk_ui::Rect const& window) { return window.width() < NARROW_WIDTH; }
 
 } // namespace db_client::app

@@ -88,5 +88,37 @@ TEST(WorkspaceLayout, QueryPageStacksEditorDividerHeaderAndResults)
     EXPECT_TRUE(data.editor.is_empty());
 }
 
+struct HeaderCase {
+    char const* name;
+    double header_width;
+    std::optional<double> button_width;
+    bool has_button;
+};
+
+class ResultsHeaderSplit : public testing::TestWithParam<HeaderCase> { };
+
+TEST_P(ResultsHeaderSplit, ExportButtonNeverCoversTheText)
+{
+    HeaderCase const& c = GetParam();
+    Rect const header { 8, 200, 8 + c.header_width, 226 };
+    ResultsHeaderParts const parts = split_results_header(header, c.button_width);
+    EXPECT_EQ(parts.text.left, 12);
+    EXPECT_EQ(parts.export_button.is_empty(), !c.has_button);
+    if (!c.has_button) {
+        EXPECT_EQ(parts.text.right, header.right - 4);
+        return;
+    }
+    EXPECT_EQ(parts.export_button, (Rect { header.right - *c.button_width, 203, header.right, 223 }));
+    EXPECT_EQ(parts.text.right, parts.export_button.left - 8);
+    EXPECT_GE(parts.text.width(), MIN_HEADER_TEXT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResultsHeaderSplit,
+    testing::Values(HeaderCase { "wide", 996, 84, true }, HeaderCase { "narrow_window", 684, 84, true },
+        HeaderCase { "just_room_for_the_text", 4 + 96 + 8 + 84, 84, true },
+        HeaderCase { "too_narrow_keeps_the_text", 4 + 95 + 8 + 84, 84, false },
+        HeaderCase { "no_result_no_button", 996, std::nullopt, false }),
+    [](auto const& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace db_client::app
