@@ -50,3 +50,30 @@ atspi_wait_for() {
 atspi_press() {
   gdbus call --address "$A11Y" --dest "$1" --object-path "$2" --method org.a11y.atspi.Action.DoAction 0 >/dev/null
 }
+
+# The node's rectangle on the screen: "x y width height".
+atspi_extents() {
+  gdbus call --address "$A11Y" --dest "$1" --object-path "$2" \
+    --method org.a11y.atspi.Component.GetExtents 0 </dev/null 2>/dev/null \
+    | grep -oE -- '-?[0-9]+' | head -4 | tr '\n' ' '
+}
+
+# Whether the node has a state, by its number in the accessibility bus's state set (1 active,
+# 8 enabled, 23 selected). atspi_has_state <bus> <path> <number>
+atspi_has_state() {
+  local words
+  words=$(gdbus call --address "$A11Y" --dest "$1" --object-path "$2" \
+    --method org.a11y.atspi.Accessible.GetState </dev/null 2>/dev/null | sed 's/uint32//g' | grep -oE '[0-9]+') \
+    || return 1
+  local word
+  word=$(echo "$words" | sed -n "$(($3 / 32 + 1))p")
+  [ -n "$word" ] && [ $(((word >> ($3 % 32)) & 1)) -eq 1 ]
+}
+
+# Clicks the middle of the node with the pointer, as a person would. atspi_click <bus> <path>
+atspi_click() {
+  local x y width height
+  read -r x y width height <<<"$(atspi_extents "$1" "$2")"
+  [ -n "${height:-}" ] && [ "$width" -gt 0 ] && [ "$height" -gt 0 ] || return 1
+  xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
+}
