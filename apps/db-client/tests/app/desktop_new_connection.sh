@@ -11,17 +11,7 @@
 #      build tree.
 set -euo pipefail
 program=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../../../scripts/atspi.sh"
-client_pid=""
-cleanup() {
-  if [ -n "$client_pid" ]; then
-    kill "$client_pid" 2>/dev/null || true
-    wait "$client_pid" 2>/dev/null || true
-  fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; sed 's/^/  program: /' "$WORK/client.err" >&2 || true; exit 1; }
+. "$(cd "$(dirname "$0")" && pwd)/desktop_client.sh"
 
 case "${XDG_DATA_HOME:-}" in
   "$WORK"/*) ;;
@@ -32,12 +22,7 @@ sqlite3 "$database" "CREATE TABLE artists (id INTEGER PRIMARY KEY, name TEXT NOT
   CREATE TABLE albums (id INTEGER PRIMARY KEY, artist_id INTEGER REFERENCES artists (id), title TEXT);
   INSERT INTO artists (name) VALUES ('Copper Tide'), ('Static Verse');"
 
-"$program" --empty >"$WORK/client.out" 2>"$WORK/client.err" &
-client_pid=$!
-window=$(timeout 30 xdotool search --sync --name '^Database Client$' | head -1) || fail "no window titled 'Database Client'"
-[ -n "$window" ] || fail "no window titled 'Database Client'"
-A11Y=$(atspi_address)
-[ -n "$A11Y" ] || fail "no accessibility bus"
+client_start "$program" --empty
 atspi_wait_for '^No connection yet$' >/dev/null || fail "the empty workspace is not on the accessibility bus"
 
 # The keyboard follows the pointer on a display without a window manager.

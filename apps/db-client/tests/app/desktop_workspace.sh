@@ -10,24 +10,9 @@
 #   4. screenshots of these screens stay in the build tree.
 set -euo pipefail
 program=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../../../scripts/atspi.sh"
-client_pid=""
-cleanup() {
-  if [ -n "$client_pid" ]; then
-    kill "$client_pid" 2>/dev/null || true
-    wait "$client_pid" 2>/dev/null || true
-  fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; sed 's/^/  program: /' "$WORK/client.err" >&2 || true; exit 1; }
+. "$(cd "$(dirname "$0")" && pwd)/desktop_client.sh"
 
-"$program" >"$WORK/client.out" 2>"$WORK/client.err" &
-client_pid=$!
-window=$(timeout 30 xdotool search --sync --name '^Database Client$' | head -1) || fail "no window titled 'Database Client'"
-[ -n "$window" ] || fail "no window titled 'Database Client'"
-A11Y=$(atspi_address)
-[ -n "$A11Y" ] || fail "no accessibility bus"
+client_start "$program"
 atspi_wait_for '^Database navigator$' >/dev/null || fail "the workspace is not on the accessibility bus"
 
 # Where the default 1280 × 800 window draws them: "tracks" is the schema tree's last table,
