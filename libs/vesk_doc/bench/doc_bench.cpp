@@ -1,5 +1,5 @@
-// Replays a recorded editing trace (one change per edit), saves, loads and merges, and ends
-// with the BENCH summary lines.
+// Replays a recorded editing trace (one change per edit), saves, loads and merges; opens a
+// workspace-shaped change log; ends with the BENCH summary lines.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -20,6 +20,7 @@
 #include "vesk_doc/document_file.hpp"
 #include "vesk_doc/save.hpp"
 #include "vesk_doc/sha256.hpp"
+#include "workspace_edits.hpp"
 
 namespace vesk_doc::bench {
 namespace {
@@ -88,14 +89,18 @@ double replay_peak_megabytes(EditingTrace const& trace)
 }
 
 struct TempFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("doc_bench-" + std::to_string(::getpid()));
-    TempFolder() { std::filesystem::create_directories(path); }
+    std::filesystem::path path;
+    explicit TempFolder(std::string const& name)
+        : path(std::filesystem::temp_directory_path() / ("doc_bench-" + std::to_string(::getpid()) + "-" + name))
+    {
+        std::filesystem::create_directories(path);
+    }
     ~TempFolder() { std::filesystem::remove_all(path); }
 };
 
 /// The replayed trace in a document file, shared by the save and load benchmarks.
 struct PaperFile {
-    TempFolder folder;
+    TempFolder folder { "paper" };
     std::filesystem::path path = folder.path / "paper.doc";
     std::filesystem::path copy = folder.path / "paper-copy.doc";
     OpenedDocument opened = DocumentFile::open(path).value();
@@ -144,6 +149,40 @@ void trace_load(benchmark::State& state)
         auto text = loaded->document.get(ROOT, "text").value().value();
         if (text_sha256(loaded->document.text(std::get<ObjectRef>(text).id).value()) != FINAL_TEXT_SHA256)
             state.SkipWithError("the loaded text differs from the trace's final text");
+    }
+}
+
+/// The change log of a workspace as the program leaves it on disk: one change record per
+/// committed change, closed.
+struct WorkspaceLog {
+    static constexpr std::size_t CHANGES = 10000;
+    TempFolder folder { "workspace" };
+    std::filesystem::path path = folder.path / "workspace.doc";
+    std::vector<ChangeHash> heads;
+
+    WorkspaceLog()
+    {
+        auto opened = DocumentFile::open(path).value();
+        make_workspace_edits(opened.document, CHANGES, 12);
+        if (opened.document.change_count() != CHANGES || !opened.file.save(opened.document))
+            std::abort();
+        heads = opened.document.heads();
+    }
+};
+
+void load_10000_changes(benchmark::State& state)
+{
+    WorkspaceLog log;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        auto loaded = DocumentFile::open(log.path);
+        record(state, "load_10000_changes", start);
+        if (!loaded) {
+            state.SkipWithError(loaded.error().message.c_str());
+            continue;
+        }
+        if (loaded->document.change_count() != WorkspaceLog::CHANGES || loaded->document.heads() != log.heads)
+            state.SkipWithError("the loaded log differs from the written one");
     }
 }
 
@@ -239,6 +278,10 @@ int run(int argc, char** argv)
         ->Iterations(10)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load_10000_changes", load_10000_changes)
+        ->Iterations(20)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     PaperFile paper;
     g_paper = &paper;
     benchmark::RunSpecifiedBenchmarks();
@@ -247,7 +290,8 @@ int run(int argc, char** argv)
     for (auto const& [name, samples] : g_samples)
         g_figures[name] = { median(samples), "ms" };
     for (char const* name :
-        { "trace_replay", "trace_rss", "trace_save", "trace_saved_size", "trace_load", "merge_2x10000" }) {
+        { "trace_replay", "trace_rss", "trace_save", "trace_saved_size", "trace_load", "merge_2x10000",
+            "load_10000_changes" }) {
         auto figure = g_figures.find(name);
         if (figure != g_figures.end())
             std::printf("BENCH doc.%s %.1f %s\n", name, figure->second.first, figure->second.second);
