@@ -12,6 +12,24 @@
 
 namespace vesk_doc {
 
+/// How many bytes ByteWriter::uleb writes for a value.
+inline std::size_t uleb_size(std::uint64_t value)
+{
+    std::size_t size = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++size;
+    return size;
+}
+
+/// Writes a value as ByteWriter::uleb does, into room the caller has made; gives the end.
+inline std::uint8_t* put_uleb(std::uint8_t* out, std::uint64_t value)
+{
+    for (; value >= 0x80; value >>= 7)
+        *out++ = static_cast<std::uint8_t>(value | 0x80);
+    *out++ = static_cast<std::uint8_t>(value);
+    return out;
+}
+
 class ByteWriter {
 public:
     explicit ByteWriter(std::vector<std::uint8_t>& out)

@@ -1,5 +1,7 @@
 #include "vesk_doc/change.hpp"
 
+#include <cstring>
+
 #include "byte_io.hpp"
 #include "change_layout.hpp"
 #include "utf8.hpp"
@@ -26,70 +28,124 @@ enum class ValueTag : std::uint8_t {
     NewText = 7,
 };
 
-void write_op_id(ByteWriter& out, OpId id)
-{
-    out.uleb(id.counter);
-    out.uleb(id.actor);
-}
+/// The most bytes a number takes as a LEB128, an op id, a string's length.
+constexpr std::size_t MAX_ULEB = 10;
+constexpr std::size_t MAX_OP_ID = MAX_ULEB + 5;
 
-void write_new_value(ByteWriter& out, NewValue const& value)
-{
-    if (auto const* kind = std::get_if<ObjKind>(&value)) {
-        out.u8(static_cast<std::uint8_t>(ValueTag::NewMap) + static_cast<std::uint8_t>(*kind));
-        return;
+/// Writes operations into room made beforehand for max_encoded_size bytes each: a change is
+/// encoded again whenever it is loaded from a snapshot, so the bytes go straight to memory.
+class OpWriter {
+public:
+    explicit OpWriter(std::uint8_t* out)
+        : m_out(out)
+    {
     }
-    auto const& scalar = std::get<Scalar>(value);
-    if (auto const* text = std::get_if<std::string>(&scalar)) {
-        out.u8(static_cast<std::uint8_t>(ValueTag::String));
-        out.string(*text);
-    } else if (auto const* number = std::get_if<std::int64_t>(&scalar)) {
-        out.u8(static_cast<std::uint8_t>(ValueTag::Int));
-        out.sleb(*number);
-    } else if (auto const* number = std::get_if<std::uint64_t>(&scalar)) {
-        out.u8(static_cast<std::uint8_t>(ValueTag::Uint));
-        out.uleb(*number);
-    } else {
-        out.u8(static_cast<std::uint8_t>(std::get<bool>(scalar) ? ValueTag::True : ValueTag::False));
-    }
-}
 
-struct OpWriter {
-    ByteWriter& out;
+    std::uint8_t* end() const { return m_out; }
+
+    /// At most how many bytes an operation takes.
+    static std::size_t max_encoded_size(Op const& op)
+    {
+        return std::visit(
+            [](auto const& typed) -> std::size_t {
+                using T = std::decay_t<decltype(typed)>;
+                std::size_t head = 1 + MAX_OP_ID;
+                if constexpr (std::is_same_v<T, Put>)
+                    return head + MAX_ULEB + typed.key.size() + MAX_ULEB + typed.pred.size() * MAX_OP_ID
+                        + max_value_size(typed.value);
+                else if constexpr (std::is_same_v<T, Insert>)
+                    return head + MAX_OP_ID + max_value_size(typed.value);
+                else if constexpr (std::is_same_v<T, InsertText>)
+                    return head + MAX_OP_ID + MAX_ULEB + typed.text.size();
+                else
+                    return head + MAX_ULEB + typed.elements.size() * (MAX_OP_ID + MAX_ULEB);
+            },
+            op);
+    }
+
+    void uleb(std::uint64_t value) { m_out = put_uleb(m_out, value); }
 
     void operator()(Put const& put)
     {
-        out.u8(static_cast<std::uint8_t>(OpTag::Put));
-        write_op_id(out, put.object);
-        out.string(put.key);
-        out.uleb(put.pred.size());
-        for (auto id : put.pred)
-            write_op_id(out, id);
-        write_new_value(out, put.value);
+        tag(OpTag::Put);
+        id(put.object);
+        string(put.key);
+        uleb(put.pred.size());
+        for (auto pred : put.pred)
+            id(pred);
+        new_value(put.value);
     }
     void operator()(Insert const& insert)
     {
-        out.u8(static_cast<std::uint8_t>(OpTag::Insert));
-        write_op_id(out, insert.object);
-        write_op_id(out, insert.after);
-        write_new_value(out, insert.value);
+        tag(OpTag::Insert);
+        id(insert.object);
+        id(insert.after);
+        new_value(insert.value);
     }
     void operator()(InsertText const& insert)
     {
-        out.u8(static_cast<std::uint8_t>(OpTag::InsertText));
-        write_op_id(out, insert.object);
-        write_op_id(out, insert.after);
-        out.string(insert.text);
+        tag(OpTag::InsertText);
+        id(insert.object);
+        id(insert.after);
+        string(insert.text);
     }
     void operator()(Delete const& erase)
     {
-        out.u8(static_cast<std::uint8_t>(OpTag::Delete));
-        write_op_id(out, erase.object);
-        out.uleb(erase.elements.size());
+        tag(OpTag::Delete);
+        id(erase.object);
+        uleb(erase.elements.size());
         for (auto const& run : erase.elements) {
-            write_op_id(out, run.first);
-            out.uleb(run.length);
+            id(run.first);
+            uleb(run.length);
         }
     }
+
+private:
+    static std::size_t max_value_size(NewValue const& value)
+    {
+        auto const* scalar = std::get_if<Scalar>(&value);
+        auto const* text = scalar ? std::get_if<std::string>(scalar) : nullptr;
+        return 1 + MAX_ULEB + (text ? text->size() : 0);
+    }
+
+    template <class Tag> void tag(Tag value) { *m_out++ = static_cast<std::uint8_t>(value); }
+
+    void id(OpId id)
+    {
+        uleb(id.counter);
+        uleb(id.actor);
+    }
+
+    void string(std::string_view text)
+    {
+        uleb(text.size());
+        if (!text.empty())
+            std::memcpy(m_out, text.data(), text.size());
+        m_out += text.size();
+    }
+
+    void new_value(NewValue const& value)
+    {
+        if (auto const* kind = std::get_if<ObjKind>(&value)) {
+            *m_out++ = static_cast<std::uint8_t>(ValueTag::NewMap) + static_cast<std::uint8_t>(*kind);
+            return;
+        }
+        auto const& scalar = std::get<Scalar>(value);
+        if (auto const* text = std::get_if<std::string>(&scalar)) {
+            tag(ValueTag::String);
+            string(*text);
+        } else if (auto const* number = std::get_if<std::int64_t>(&scalar)) {
+            tag(ValueTag::Int);
+            uleb(ByteWriter::zigzag(*number));
+        } else if (auto const* number = std::get_if<std::uint64_t>(&scalar)) {
+            tag(ValueTag::Uint);
+            uleb(*number);
+        } else {
+            tag(std::get<bool>(scalar) ? ValueTag::True : ValueTag::False);
+        }
+    }
+
+    std::uint8_t* m_out;
 };
 
 /// Reads the shape of operations; whether they make sense is is_well_formed's question.
@@ -184,47 +240,54 @@ Error malformed()
     return { ErrorKind::Malformed, "the bytes are not a valid change" };
 }
 
-std::size_t uleb_size(std::uint64_t value)
+template <std::size_t N> std::uint8_t* put_fixed(std::uint8_t* out, std::array<std::uint8_t, N> const& bytes)
 {
-    std::size_t size = 1;
-    for (; value >= 0x80; value >>= 7)
-        ++size;
-    return size;
+    std::memcpy(out, bytes.data(), N);
+    return out + N;
 }
 
 } // namespace
 
-void write_change_header(ByteWriter& out, ActorId const& actor, std::uint64_t seq, std::uint64_t start_op,
+std::size_t change_header_size(
+    std::uint64_t seq, std::uint64_t start_op, std::size_t dep_count, std::size_t other_count)
+{
+    return 1 + sizeof(ActorId::bytes) + uleb_size(seq) + uleb_size(start_op) + uleb_size(dep_count)
+        + dep_count * sizeof(ChangeHash::bytes) + uleb_size(other_count) + other_count * sizeof(ActorId::bytes);
+}
+
+std::uint8_t* write_change_header(std::uint8_t* out, ActorId const& actor, std::uint64_t seq, std::uint64_t start_op,
     std::span<ChangeHash const> deps, std::span<ActorId const> other_actors)
 {
-    out.u8(CHANGE_FORMAT);
-    out.bytes(actor.bytes);
-    out.uleb(seq);
-    out.uleb(start_op);
-    out.uleb(deps.size());
+    *out++ = CHANGE_FORMAT;
+    out = put_fixed(out, actor.bytes);
+    out = put_uleb(out, seq);
+    out = put_uleb(out, start_op);
+    out = put_uleb(out, deps.size());
     for (auto const& dep : deps)
-        out.bytes(dep.bytes);
-    out.uleb(other_actors.size());
+        out = put_fixed(out, dep.bytes);
+    out = put_uleb(out, other_actors.size());
     for (auto const& other : other_actors)
-        out.bytes(other.bytes);
+        out = put_fixed(out, other.bytes);
+    return out;
 }
 
 std::size_t ops_section_offset(Change const& change)
 {
-    return 1 + sizeof(ActorId::bytes) + uleb_size(change.seq) + uleb_size(change.start_op)
-        + uleb_size(change.deps.size()) + change.deps.size() * sizeof(ChangeHash::bytes)
-        + uleb_size(change.other_actors.size()) + change.other_actors.size() * sizeof(ActorId::bytes);
+    return change_header_size(change.seq, change.start_op, change.deps.size(), change.other_actors.size());
 }
 
 void encode_change_into(Change const& change, std::vector<std::uint8_t>& bytes)
 {
-    bytes.clear();
-    ByteWriter out(bytes);
-    write_change_header(out, change.actor, change.seq, change.start_op, change.deps, change.other_actors);
-    out.uleb(change.ops.size());
-    OpWriter writer { out };
+    std::size_t room = ops_section_offset(change) + MAX_ULEB;
+    for (auto const& op : change.ops)
+        room += OpWriter::max_encoded_size(op);
+    bytes.resize(room);
+    OpWriter writer(
+        write_change_header(bytes.data(), change.actor, change.seq, change.start_op, change.deps, change.other_actors));
+    writer.uleb(change.ops.size());
     for (auto const& op : change.ops)
         std::visit(writer, op);
+    bytes.resize(static_cast<std::size_t>(writer.end() - bytes.data()));
 }
 
 std::vector<std::uint8_t> encode_change(Change const& change)

@@ -5,16 +5,19 @@
 // section and rebuilds the header from what it knows, which saves the 48+ bytes of hashes and
 // actor ids that every change repeats.
 
+#include <cstdint>
 #include <expected>
 #include <span>
 #include <vector>
 
-#include "byte_io.hpp"
 #include "vesk_doc/change.hpp"
 
 namespace vesk_doc {
 
-void write_change_header(ByteWriter& out, ActorId const& actor, std::uint64_t seq, std::uint64_t start_op,
+/// How many bytes the header of a change with these fields takes.
+std::size_t change_header_size(std::uint64_t seq, std::uint64_t start_op, std::size_t dep_count, std::size_t other_count);
+/// Writes a header into room for change_header_size bytes; gives the end.
+std::uint8_t* write_change_header(std::uint8_t* out, ActorId const& actor, std::uint64_t seq, std::uint64_t start_op,
     std::span<ChangeHash const> deps, std::span<ActorId const> other_actors);
 
 /// Where the ops section of a change's canonical bytes begins.

@@ -56,11 +56,11 @@ std::vector<std::uint8_t> History::encode(std::size_t index, ActorTable const& a
     std::vector<ActorId> others;
     for (std::uint32_t other : parts.others)
         others.push_back(actors[other]);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(64 + dep_hashes.size() * 32 + others.size() * 16 + parts.ops_section.size());
-    ByteWriter out(bytes);
-    write_change_header(out, actors[m_records[index].actor], parts.seq, parts.start_op, dep_hashes, others);
-    out.bytes(parts.ops_section);
+    std::vector<std::uint8_t> bytes(change_header_size(parts.seq, parts.start_op, dep_hashes.size(), others.size())
+        + parts.ops_section.size());
+    std::uint8_t* out = write_change_header(
+        bytes.data(), actors[m_records[index].actor], parts.seq, parts.start_op, dep_hashes, others);
+    std::memcpy(out, parts.ops_section.data(), parts.ops_section.size());
     return bytes;
 }
 

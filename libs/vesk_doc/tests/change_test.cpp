@@ -53,6 +53,14 @@ TEST(ChangeCodec, RoundTripsEveryOperationKind)
         change_hash(encode_change(Change { change.actor, 4, 10, change.deps, change.other_actors, change.ops })));
 }
 
+TEST(ChangeCodec, KeepsTheBytesStoredChangesAreNamedBy)
+{
+    // Saved snapshots and logs name changes by the hash of these bytes: an encoder that wrote
+    // them otherwise would make every stored file unreadable.
+    EXPECT_EQ(to_hex(change_hash(encode_change(full_change())).bytes),
+        "0fc423d13f54e67c16f0bc00d41892928dae3c854e6f0073912cb3549c30981c");
+}
+
 struct Refusal {
     char const* name;
     std::function<void(Change&)> spoil;
