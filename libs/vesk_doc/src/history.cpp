@@ -29,7 +29,7 @@ std::uint32_t fingerprint(ChangeHash const& hash)
 
 std::span<std::uint8_t const> History::stored_bytes(std::size_t index) const
 {
-    Record const& record = m_records[index];
+    Record const& record = (*this)[index];
     return { m_blocks[record.block].get() + record.offset, record.length };
 }
 
@@ -52,35 +52,33 @@ std::vector<std::uint8_t> History::encode(std::size_t index, ActorTable const& a
     Details parts = details(index);
     std::vector<ChangeHash> dep_hashes;
     for (std::uint32_t dep : deps(index))
-        dep_hashes.push_back(m_records[dep].hash);
+        dep_hashes.push_back((*this)[dep].hash);
     std::vector<ActorId> others;
     for (std::uint32_t other : parts.others)
         others.push_back(actors[other]);
     std::vector<std::uint8_t> bytes(change_header_size(parts.seq, parts.start_op, dep_hashes.size(), others.size())
         + parts.ops_section.size());
     std::uint8_t* out = write_change_header(
-        bytes.data(), actors[m_records[index].actor], parts.seq, parts.start_op, dep_hashes, others);
+        bytes.data(), actors[(*this)[index].actor], parts.seq, parts.start_op, dep_hashes, others);
     std::memcpy(out, parts.ops_section.data(), parts.ops_section.size());
     return bytes;
 }
 
 std::span<std::uint32_t const> History::deps(std::size_t index) const
 {
-    Record const& record = m_records[index];
+    Record const& record = (*this)[index];
     return { m_deps.data() + record.deps_begin, record.deps_count };
 }
 
-std::optional<std::uint32_t> History::find(ChangeHash const& hash) const
+std::optional<std::uint32_t> History::find_indexed(ChangeHash const& hash) const
 {
-    if (m_by_hash.empty())
-        return std::nullopt;
     std::size_t mask = m_by_hash.size() - 1;
     std::uint32_t wanted = fingerprint(hash);
     for (std::size_t slot = hash_slot(hash, mask);; slot = (slot + 1) & mask) {
         HashSlot const& entry = m_by_hash[slot];
         if (entry.change == 0)
             return std::nullopt;
-        if (entry.fingerprint == wanted && m_records[entry.change - 1].hash == hash)
+        if (entry.fingerprint == wanted && (*this)[entry.change - 1].hash == hash)
             return entry.change - 1;
     }
 }
@@ -97,25 +95,29 @@ std::uint64_t History::max_op(std::uint32_t actor) const
 
 void History::add(NewChange const& change)
 {
-    auto index = static_cast<std::uint32_t>(m_records.size());
-    Record record;
+    auto index = static_cast<std::uint32_t>(m_size);
+    if (index == m_records.size() * RECORDS_PER_CHUNK)
+        m_records.push_back(std::make_unique<Record[]>(RECORDS_PER_CHUNK));
+    Record& record = m_records[index / RECORDS_PER_CHUNK][index % RECORDS_PER_CHUNK];
     record.hash = change.hash;
     record.actor = change.actor;
     record.deps_begin = static_cast<std::uint32_t>(m_deps.size());
     record.deps_count = static_cast<std::uint32_t>(change.deps.size());
 
-    std::vector<std::uint8_t>& prefix = m_scratch;
-    prefix.clear();
-    ByteWriter out(prefix);
-    out.uleb(change.seq);
-    out.uleb(change.start_op);
-    out.uleb(change.others.size());
+    std::size_t prefix_size = uleb_size(change.seq) + uleb_size(change.start_op) + uleb_size(change.others.size());
     for (std::uint32_t other : change.others)
-        out.uleb(other);
-    store_bytes(prefix, change.ops_section, record);
+        prefix_size += uleb_size(other);
+    std::uint8_t* out = allocate_bytes(prefix_size + change.ops_section.size(), record);
+    out = put_uleb(out, change.seq);
+    out = put_uleb(out, change.start_op);
+    out = put_uleb(out, change.others.size());
+    for (std::uint32_t other : change.others)
+        out = put_uleb(out, other);
+    if (!change.ops_section.empty())
+        std::memcpy(out, change.ops_section.data(), change.ops_section.size());
 
     m_deps.insert(m_deps.end(), change.deps.begin(), change.deps.end());
-    m_records.push_back(record);
+    ++m_size;
     if (!m_deferring)
         index_deferred();
 
@@ -129,9 +131,15 @@ void History::add(NewChange const& change)
     m_heads.push_back(index);
 }
 
+void History::reserve(std::size_t count)
+{
+    m_deps.reserve(m_deps.size() + count);
+    m_records.reserve((m_size + count) / RECORDS_PER_CHUNK + 1);
+}
+
 std::vector<bool> History::ancestors(std::span<std::uint32_t const> roots) const
 {
-    std::vector<bool> reached(m_records.size(), false);
+    std::vector<bool> reached(m_size, false);
     std::vector<std::uint32_t> stack(roots.begin(), roots.end());
     while (!stack.empty()) {
         std::uint32_t change = stack.back();
@@ -146,9 +154,8 @@ std::vector<bool> History::ancestors(std::span<std::uint32_t const> roots) const
     return reached;
 }
 
-void History::store_bytes(std::span<std::uint8_t const> prefix, std::span<std::uint8_t const> rest, Record& record)
+std::uint8_t* History::allocate_bytes(std::size_t size, Record& record)
 {
-    std::size_t size = prefix.size() + rest.size();
     if (size > BLOCK_SIZE - m_block_used) {
         // An oversized change gets a block of its own, and the next change a fresh one.
         m_blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(std::max(BLOCK_SIZE, size)));
@@ -158,33 +165,31 @@ void History::store_bytes(std::span<std::uint8_t const> prefix, std::span<std::u
     record.offset = static_cast<std::uint32_t>(m_block_used);
     record.length = static_cast<std::uint32_t>(size);
     std::uint8_t* out = m_blocks.back().get() + m_block_used;
-    std::memcpy(out, prefix.data(), prefix.size());
-    if (!rest.empty())
-        std::memcpy(out + prefix.size(), rest.data(), rest.size());
     m_block_used = size > BLOCK_SIZE ? BLOCK_SIZE : m_block_used + size;
+    return out;
 }
 
 void History::index_deferred()
 {
     m_deferring = false;
-    if (m_indexed == m_records.size())
+    if (m_indexed == m_size)
         return;
     index_hash(static_cast<std::uint32_t>(m_indexed++)); // sizes the table for all of them
     // Slots are random: asking for each a few rounds ahead hides most of the memory latency.
     constexpr std::size_t AHEAD = 16;
     std::size_t mask = m_by_hash.size() - 1;
-    for (; m_indexed < m_records.size(); ++m_indexed) {
-        if (m_indexed + AHEAD < m_records.size())
-            __builtin_prefetch(&m_by_hash[hash_slot(m_records[m_indexed + AHEAD].hash, mask)], 1);
-        place_hash({ static_cast<std::uint32_t>(m_indexed) + 1, fingerprint(m_records[m_indexed].hash) });
+    for (; m_indexed < m_size; ++m_indexed) {
+        if (m_indexed + AHEAD < m_size)
+            __builtin_prefetch(&m_by_hash[hash_slot((*this)[m_indexed + AHEAD].hash, mask)], 1);
+        place_hash({ static_cast<std::uint32_t>(m_indexed) + 1, fingerprint((*this)[m_indexed].hash) });
     }
 }
 
 void History::index_hash(std::uint32_t change)
 {
-    if (m_records.size() * 2 > m_by_hash.size()) {
+    if (m_size * 2 > m_by_hash.size()) {
         std::size_t size = 64;
-        while (size < m_records.size() * 2)
+        while (size < m_size * 2)
             size *= 2;
         std::vector<HashSlot> old = std::move(m_by_hash);
         m_by_hash.assign(size, HashSlot {});
@@ -192,13 +197,13 @@ void History::index_hash(std::uint32_t change)
             if (entry.change != 0)
                 place_hash(entry);
     }
-    place_hash({ change + 1, fingerprint(m_records[change].hash) });
+    place_hash({ change + 1, fingerprint((*this)[change].hash) });
 }
 
 void History::place_hash(HashSlot const& entry)
 {
     std::size_t mask = m_by_hash.size() - 1;
-    std::size_t slot = hash_slot(m_records[entry.change - 1].hash, mask);
+    std::size_t slot = hash_slot((*this)[entry.change - 1].hash, mask);
     while (m_by_hash[slot].change != 0)
         slot = (slot + 1) & mask;
     m_by_hash[slot] = entry;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,8 +36,11 @@ public:
         std::span<std::uint8_t const> ops_section;
     };
 
-    std::size_t size() const { return m_records.size(); }
-    Record const& operator[](std::size_t index) const { return m_records[index]; }
+    std::size_t size() const { return m_size; }
+    Record const& operator[](std::size_t index) const
+    {
+        return m_records[index / RECORDS_PER_CHUNK][index % RECORDS_PER_CHUNK];
+    }
     /// Dependencies by index, in the change's (hash) order.
     std::span<std::uint32_t const> deps(std::size_t index) const;
     Details details(std::size_t index) const;
@@ -46,7 +48,11 @@ public:
     std::vector<std::uint8_t> encode(std::size_t index, ActorTable const& actors) const;
 
     /// The change with this hash, among the indexed ones (all but those added while deferred).
-    std::optional<std::uint32_t> find(ChangeHash const& hash) const;
+    std::optional<std::uint32_t> find(ChangeHash const& hash) const
+    {
+        // Checked here, without a call: a bulk load into an empty document asks for every change.
+        return m_by_hash.empty() ? std::nullopt : find_indexed(hash);
+    }
     std::uint64_t last_seq(std::uint32_t actor) const;
     /// The greatest op counter the actor has used (0 before its first change).
     std::uint64_t max_op(std::uint32_t actor) const;
@@ -67,6 +73,8 @@ public:
     };
 
     void add(NewChange const& change);
+    /// Makes room for `count` more changes with about one dependency each, for a bulk load.
+    void reserve(std::size_t count);
 
     /// Adds without indexing hashes until index_deferred(): a bulk load of changes that refer to
     /// each other by index needs no lookups, and indexing them at the end is cheaper.
@@ -82,14 +90,19 @@ private:
         std::uint64_t max_op = 0;
     };
 
-    void store_bytes(std::span<std::uint8_t const> prefix, std::span<std::uint8_t const> rest, Record& record);
+    /// Room for a change's stored bytes; the record learns where they are.
+    std::uint8_t* allocate_bytes(std::size_t size, Record& record);
     std::span<std::uint8_t const> stored_bytes(std::size_t index) const;
     void index_hash(std::uint32_t change);
+    std::optional<std::uint32_t> find_indexed(ChangeHash const& hash) const;
 
+    static constexpr std::size_t RECORDS_PER_CHUNK = 1 << 10;
     static constexpr std::size_t BLOCK_SIZE = 1 << 20;
 
-    // Deques and fixed blocks: a long history grows without copying itself.
-    std::deque<Record> m_records;
+    // Records and bytes in fixed chunks: a long history grows without copying itself, and a
+    // chunk holds enough to make its allocation rare.
+    std::vector<std::unique_ptr<Record[]>> m_records;
+    std::size_t m_size = 0;
     std::vector<std::unique_ptr<std::uint8_t[]>> m_blocks;
     std::size_t m_block_used = BLOCK_SIZE;
     std::vector<std::uint32_t> m_deps;
@@ -103,7 +116,6 @@ private:
     void place_hash(HashSlot const& entry);
     std::vector<ActorLog> m_actors;
     std::vector<std::uint32_t> m_heads;
-    std::vector<std::uint8_t> m_scratch;
     bool m_deferring = false;
     /// Changes [0, m_indexed) are in m_by_hash.
     std::size_t m_indexed = 0;

@@ -23,36 +23,37 @@ Error malformed_snapshot()
 /// smuggle in what a peer could not send.
 class SnapshotReader {
 public:
-    explicit SnapshotReader(std::span<std::uint8_t const> bytes)
+    SnapshotReader(std::span<std::uint8_t const> bytes, Document::Impl& doc)
         : m_in(bytes)
         , m_budget(bytes.size() * ITEMS_PER_BYTE)
+        , m_doc(doc)
     {
     }
 
-    std::expected<void, Error> apply(Document::Impl& doc)
+    std::expected<void, Error> apply()
     {
         if (!read_header())
             return std::unexpected(malformed_snapshot());
-        doc.history.defer_index();
-        auto applied = apply_changes(doc);
-        doc.history.index_deferred();
+        m_doc.history.defer_index();
+        auto applied = apply_changes();
+        m_doc.history.index_deferred();
         if (!applied)
             return applied;
         if (!all_read())
             return std::unexpected(malformed_snapshot());
         if (rebuilt_heads() != m_heads)
             return std::unexpected(Error { ErrorKind::Damaged, "the snapshot's changes do not match its heads" });
-        return doc.drain_pending();
+        return m_doc.drain_pending();
     }
 
 private:
-    std::expected<void, Error> apply_changes(Document::Impl& doc)
+    std::expected<void, Error> apply_changes()
     {
         Change change;
         std::vector<std::uint8_t> bytes;
         // Real snapshots hold about a change per byte; a hostile count gets no more room than that.
         std::size_t expected = static_cast<std::size_t>(std::min<std::uint64_t>(m_change_count, 2 * m_in.position()));
-        m_hashes.reserve(expected);
+        m_doc.history.reserve(expected);
         m_history_index.reserve(expected);
         m_referenced.reserve(expected);
         for (std::size_t index = 0; index < m_change_count; ++index) {
@@ -62,8 +63,7 @@ private:
             if (!read_change(index, change) || !is_well_formed(change))
                 return std::unexpected(malformed_snapshot());
             encode_change_into(change, bytes);
-            m_hashes.push_back(change_hash(bytes));
-            auto received = doc.receive_in_order(change, bytes, m_hashes.back(), m_dep_indices);
+            auto received = m_doc.receive_in_order(change, bytes, change_hash(bytes), m_dep_indices);
             if (!received)
                 return std::unexpected(received.error());
             m_history_index.push_back(*received);
@@ -115,11 +115,10 @@ private:
             m_referenced[index - distance] = true;
         }
         // A change lists its dependencies in hash order.
-        std::sort(
-            m_deps.begin(), m_deps.end(), [&](std::size_t a, std::size_t b) { return m_hashes[a] < m_hashes[b]; });
+        std::sort(m_deps.begin(), m_deps.end(), [&](std::size_t a, std::size_t b) { return hash_of(a) < hash_of(b); });
         m_dep_indices.clear();
         for (std::size_t dep : m_deps) {
-            change.deps.push_back(m_hashes[dep]);
+            change.deps.push_back(hash_of(dep));
             m_dep_indices.push_back(m_history_index[dep]);
         }
         m_referenced.push_back(false);
@@ -244,18 +243,22 @@ private:
             && m_keys->at_end() && m_strings->at_end();
     }
 
+    /// The hash of the snapshot's change at index, read or found in the document already.
+    ChangeHash const& hash_of(std::size_t index) const { return m_doc.history[m_history_index[index]].hash; }
+
     std::vector<ChangeHash> rebuilt_heads() const
     {
         std::vector<ChangeHash> heads;
-        for (std::size_t index = 0; index < m_hashes.size(); ++index)
+        for (std::size_t index = 0; index < m_history_index.size(); ++index)
             if (!m_referenced[index])
-                heads.push_back(m_hashes[index]);
+                heads.push_back(hash_of(index));
         std::sort(heads.begin(), heads.end());
         return heads;
     }
 
     ByteReader m_in;
     std::uint64_t m_budget;
+    Document::Impl& m_doc;
     bool m_failed = false;
     std::vector<ActorId> m_actors;
     std::uint64_t m_change_count = 0;
@@ -264,7 +267,6 @@ private:
     std::optional<ByteReader> m_keys;
     std::optional<ByteReader> m_strings;
     std::vector<std::uint64_t> m_seqs;
-    std::vector<ChangeHash> m_hashes;
     /// Where each change of the snapshot is in the document's history.
     std::vector<std::uint32_t> m_history_index;
     std::vector<bool> m_referenced;
@@ -278,7 +280,7 @@ private:
 std::expected<void, Error> apply_snapshot(Document& doc, std::span<std::uint8_t const> bytes)
 {
     doc.commit();
-    return SnapshotReader(bytes).apply(DocumentAccess::of(doc));
+    return SnapshotReader(bytes, DocumentAccess::of(doc)).apply();
 }
 
 } // namespace vesk_doc
