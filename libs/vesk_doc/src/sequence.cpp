@@ -4,6 +4,16 @@
 
 namespace vesk_doc {
 
+namespace {
+
+std::uint64_t visible_count(std::vector<Sequence::Element> const& elements)
+{
+    return static_cast<std::uint64_t>(std::count_if(
+        elements.begin(), elements.end(), [](Sequence::Element const& element) { return !element.deleted; }));
+}
+
+} // namespace
+
 Sequence::Element const& Sequence::visible_at(std::size_t index) const
 {
     Place place = locate_visible(index);
@@ -132,33 +142,38 @@ std::vector<ElementRun> Sequence::visible_runs(std::size_t index, std::size_t co
 
 void Sequence::split(std::uint32_t chunk_id)
 {
-    std::vector<Element> elements = std::move(m_chunks[chunk_id].elements);
-    std::uint32_t after_last = m_chunks[chunk_id].next;
-    // Pieces three quarters full: room for typing without splitting again at once.
+    // Pieces three quarters full: room for typing without splitting again at once. The first
+    // piece stays in its chunk; the others are copied to new ones.
+    std::size_t size = m_chunks[chunk_id].elements.size();
     std::size_t target = CHUNK_CAPACITY * 3 / 4;
-    std::size_t pieces = (elements.size() + target - 1) / target;
-    std::size_t begin = 0;
-    std::uint32_t piece_id = chunk_id;
-    for (std::size_t piece = 0; piece < pieces; ++piece) {
-        std::size_t end = elements.size() * (piece + 1) / pieces;
-        Chunk& chunk = m_chunks[piece_id];
+    std::size_t pieces = (size + target - 1) / target;
+    std::uint32_t after_last = m_chunks[chunk_id].next;
+    std::uint32_t previous = chunk_id;
+    for (std::size_t piece = 1; piece < pieces; ++piece) {
+        auto piece_id = static_cast<std::uint32_t>(m_chunks.size());
+        m_chunks.emplace_back();
+        auto const& source = m_chunks[chunk_id].elements;
+        Chunk& chunk = m_chunks.back();
         chunk.elements.reserve(CHUNK_CAPACITY + 1);
-        chunk.elements.assign(
-            elements.begin() + static_cast<std::ptrdiff_t>(begin), elements.begin() + static_cast<std::ptrdiff_t>(end));
-        chunk.visible = static_cast<std::uint64_t>(std::count_if(
-            chunk.elements.begin(), chunk.elements.end(), [](Element const& element) { return !element.deleted; }));
-        if (piece > 0)
-            for (Element const& element : chunk.elements)
-                m_chunk_of.set(element.id(), piece_id);
-        if (piece + 1 < pieces) {
-            chunk.next = static_cast<std::uint32_t>(m_chunks.size());
-            piece_id = chunk.next;
-            m_chunks.emplace_back(); // invalidates `chunk`, which is done with
-        } else {
-            chunk.next = after_last;
-        }
-        begin = end;
+        chunk.elements.assign(source.begin() + static_cast<std::ptrdiff_t>(size * piece / pieces),
+            source.begin() + static_cast<std::ptrdiff_t>(size * (piece + 1) / pieces));
+        chunk.visible = visible_count(chunk.elements);
+        for (Element const& element : chunk.elements)
+            m_chunk_of.set(element.id(), piece_id);
+        m_chunks[previous].next = piece_id;
+        previous = piece_id;
     }
+    m_chunks[previous].next = after_last;
+    Chunk& first = m_chunks[chunk_id];
+    first.elements.resize(size / pieces);
+    if (first.elements.capacity() > 2 * (CHUNK_CAPACITY + 1)) {
+        // A long insert grew it: give the memory back.
+        std::vector<Element> kept;
+        kept.reserve(CHUNK_CAPACITY + 1);
+        kept.assign(first.elements.begin(), first.elements.end());
+        first.elements.swap(kept);
+    }
+    first.visible = visible_count(first.elements);
     m_recent = {};
     m_order_stale = true;
 }

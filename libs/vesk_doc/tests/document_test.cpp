@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "doc_dump.hpp"
 #include "test_ids.hpp"
 #include "vesk_doc/change.hpp"
+#include "vesk_doc/save.hpp"
 
 namespace vesk_doc {
 namespace {
@@ -63,6 +67,34 @@ TEST(Document, TextPositionsCountCharacters)
     EXPECT_EQ(doc.text(text).value(), "a😀éb!");
     EXPECT_EQ(doc.splice_text(text, 4, 2, "").error().kind, ErrorKind::OutOfRange);
     EXPECT_EQ(doc.splice_text(text, 0, 0, "\xFF").error().kind, ErrorKind::InvalidText);
+}
+
+TEST(Document, LongTextsKeepTheirOrderThroughEdits)
+{
+    // A long paste fills one piece of storage that is then split; edits land in every piece.
+    Document doc;
+    ObjId text = doc.put_object(ROOT, "sql", ObjKind::Text).value();
+    std::string expected;
+    for (int index = 0; index < 1000; ++index)
+        expected.push_back(static_cast<char>('a' + index % 26));
+    ASSERT_TRUE(doc.splice_text(text, 0, 0, expected));
+    doc.commit();
+    std::uint32_t state = 1;
+    for (int edit = 0; edit < 600; ++edit) {
+        state = state * 1103515245 + 12345;
+        std::size_t position = (state >> 8) % (expected.size() + 1);
+        std::size_t deleted = edit % 3 == 0 ? std::min<std::size_t>(2, expected.size() - position) : 0;
+        std::string inserted(1 + edit % 4, static_cast<char>('A' + edit % 26));
+        ASSERT_TRUE(doc.splice_text(text, position, deleted, inserted));
+        expected.replace(position, deleted, inserted);
+        if (edit % 50 == 0)
+            doc.commit();
+    }
+    doc.commit();
+    EXPECT_EQ(doc.text(text).value(), expected);
+    EXPECT_EQ(doc.length(text).value(), expected.size());
+    auto loaded = load(save(doc)).value();
+    EXPECT_EQ(loaded.text(text).value(), expected);
 }
 
 TEST(Document, WrongObjectsAreErrors)
