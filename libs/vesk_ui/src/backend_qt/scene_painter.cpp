@@ -1,8 +1,12 @@
 #include "scene_painter.hpp"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
+#include <optional>
 
+#include "glyph_sprites.hpp"
 #include "qt_convert.hpp"
 #include "text_engine.hpp"
 #include "vesk_ui/pixel_snap.hpp"
@@ -31,9 +35,50 @@ QPen make_pen(Color color, double width)
     return pen;
 }
 
+// Glyphs may be copied when the painter draws straight into a 32-bit image, scaled and moved
+// only, under no clip but the rectangles the scene sets (the command painter tracks those).
+std::optional<SpriteTarget> sprite_target(QPainter& painter)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping()
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1)
+        return std::nullopt;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+        return std::nullopt;
+    QRect clip = image->rect();
+    if (QRegion const system = engine->systemClip(); !system.isEmpty()) {
+        if (system.rectCount() != 1)
+            return std::nullopt;
+        clip &= system.boundingRect();
+    }
+    QTransform const transform = painter.combinedTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() || transform.m11() <= 0)
+        return std::nullopt;
+    return SpriteTarget { image, transform, clip, painter.renderHints() };
+}
+
+// Device pixels lying wholly inside `rect`: those a clip to it leaves untouched.
+QRect inner_device_rect(QTransform const& transform, Rect rect)
+{
+    QRectF const device = transform.mapRect(to_qrect(rect));
+    int const left = int(std::ceil(device.left()));
+    int const top = int(std::ceil(device.top()));
+    int const right = int(std::floor(device.right()));
+    int const bottom = int(std::floor(device.bottom()));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
 struct CommandPainter {
     QPainter& painter;
     double scale;
+    std::optional<SpriteTarget> sprites;
+    // Copy clips outside the open layers; inside a rounded clip or an opacity layer nothing is
+    // copied (the clip is empty) and the painter draws every glyph.
+    std::vector<QRect> sprite_clips;
 
     void operator()(scene::FillRect const& fill)
     {
@@ -93,9 +138,15 @@ struct CommandPainter {
     {
         if (!run.shaped)
             return;
-        painter.setPen(to_qcolor(run.color));
         QPointF const baseline(run.origin.x, snap_to_device(run.origin.y + run.ascent, scale));
-        for (QGlyphRun const& glyphs : run.shaped->runs_at(run.size))
+        auto const& runs = run.shaped->runs_at(run.size);
+        QColor const color = to_qcolor(run.color);
+        if (sprites) {
+            shared_glyph_sprites().draw(painter, *sprites, baseline, QPointF(run.origin.x, run.origin.y), runs, color);
+            return;
+        }
+        painter.setPen(color);
+        for (QGlyphRun const& glyphs : runs)
             painter.drawGlyphRun(baseline, glyphs);
     }
 
@@ -117,6 +168,10 @@ struct CommandPainter {
     void operator()(scene::PushClip const& clip)
     {
         painter.save();
+        if (sprites) {
+            sprite_clips.push_back(sprites->clip);
+            sprites->clip &= clip.radius <= 0 ? inner_device_rect(sprites->transform, clip.rect) : QRect();
+        }
         if (clip.radius <= 0) {
             painter.setClipRect(to_qrect(clip.rect), Qt::IntersectClip);
             return;
@@ -130,18 +185,31 @@ struct CommandPainter {
     {
         painter.save();
         painter.setOpacity(painter.opacity() * layer.opacity);
+        if (sprites) {
+            sprite_clips.push_back(sprites->clip);
+            if (layer.opacity != 1)
+                sprites->clip = QRect();
+        }
     }
 
-    void operator()(scene::PopLayer const&) { painter.restore(); }
+    void operator()(scene::PopLayer const&)
+    {
+        painter.restore();
+        if (sprites && !sprite_clips.empty()) {
+            sprites->clip = sprite_clips.back();
+            sprite_clips.pop_back();
+        }
+    }
 };
 
 } // namespace
 
-void paint_scene(QPainter& painter, Scene const& scene, double scale_factor)
+void paint_scene(QPainter& painter, Scene const& scene, double scale_factor, TextBlend text_blend)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    CommandPainter command_painter { painter, scale_factor };
+    auto sprites = text_blend == TextBlend::CopyWhereExact ? sprite_target(painter) : std::nullopt;
+    CommandPainter command_painter { painter, scale_factor, std::move(sprites), {} };
     for (auto const& command : scene.commands())
         std::visit(command_painter, command);
 }
