@@ -1,7 +1,13 @@
 // Figures of the toolkit, each ending as a BENCH line:
 //   ui.paint_grid_scene      painting a full 1280×800 result grid's scene at device pixel ratio 1
 //   ui.text_runs_vs_drawtext 20,000 short runs through the text renderer ÷ QPainter::drawText of
-//                            the same strings, both measured in this run
+//                            the same strings, both measured in this run, all in one frame: 640
+//                            places, so about 31 runs are drawn over each other at every place
+//   ui.text_runs_blend_vs_drawtext  the same with every glyph blended by Qt (no copied glyphs)
+//   ui.text_runs_framed_vs_drawtext the same 20,000 runs as 32 frames of at most 640, each run on
+//                            a clean background, against drawText doing the same
+//   ui.text_runs_cold_frame  a frame of 640 runs with no copied glyph kept yet (shaping cached),
+//                            beside ui.drawtext_frame, drawText's share of 640 runs when framed
 //   ui.idle_frames_5s        frames an idle window paints in 5 s
 #include <benchmark/benchmark.h>
 
@@ -11,6 +17,7 @@
 #include <cstdio>
 #include <random>
 
+#include "../src/backend_qt/glyph_sprites.hpp"
 #include "../src/backend_qt/scene_painter.hpp"
 #include "bench_summary.hpp"
 #include "grid_scene.hpp"
@@ -21,6 +28,8 @@ namespace {
 using namespace vesk_ui;
 
 constexpr int RUNS = 20000;
+// Places in a frame (16 columns, 40 rows): the runs of one frame beyond these land on earlier ones.
+constexpr std::size_t PLACES = 640;
 
 std::vector<std::string> short_strings()
 {
@@ -48,11 +57,11 @@ QImage frame_image()
     return image;
 }
 
-void paint_frame(QImage& image, Scene const& scene)
+void paint_frame(QImage& image, Scene const& scene, backend::TextBlend text_blend = backend::TextBlend::CopyWhereExact)
 {
     image.fill(Qt::white);
     QPainter painter(&image);
-    backend::paint_scene(painter, scene, 1);
+    backend::paint_scene(painter, scene, 1, text_blend);
     painter.end();
     benchmark::DoNotOptimize(image.constBits());
 }
@@ -83,20 +92,37 @@ void paint_grid_scene(benchmark::State& state)
         paint_frame(image, scene);
 }
 
-void text_runs(benchmark::State& state)
+// All 20,000 strings per iteration, `per_frame` of them to a frame filled white first.
+void text_runs(benchmark::State& state, std::size_t per_frame, backend::TextBlend text_blend)
 {
     auto& f = fixture();
     QImage image = frame_image();
     Scene scene;
     for (auto _ : state) {
-        scene.clear();
-        for (std::size_t index = 0; index < f.strings.size(); ++index)
-            f.harness.text().draw_text(scene, f.strings[index], 13, f.theme.colors.text, run_position(index));
+        for (std::size_t first = 0; first < f.strings.size(); first += per_frame) {
+            scene.clear();
+            for (std::size_t index = first; index < std::min(first + per_frame, f.strings.size()); ++index)
+                f.harness.text().draw_text(scene, f.strings[index], 13, f.theme.colors.text, run_position(index));
+            paint_frame(image, scene, text_blend);
+        }
+    }
+}
+
+// One frame of framed runs, with every copied glyph made again on first use.
+void text_runs_cold(benchmark::State& state)
+{
+    auto& f = fixture();
+    QImage image = frame_image();
+    Scene scene;
+    for (std::size_t index = 0; index < PLACES; ++index)
+        f.harness.text().draw_text(scene, f.strings[index], 13, f.theme.colors.text, run_position(index));
+    for (auto _ : state) {
+        backend::shared_glyph_sprites().clear();
         paint_frame(image, scene);
     }
 }
 
-void plain_draw_text(benchmark::State& state)
+void plain_draw_text(benchmark::State& state, std::size_t per_frame)
 {
     auto& f = fixture();
     QImage image = frame_image();
@@ -107,17 +133,19 @@ void plain_draw_text(benchmark::State& state)
     for (auto const& text : f.strings)
         strings.push_back(QString::fromStdString(text));
     for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        for (std::size_t index = 0; index < strings.size(); ++index) {
-            Point const at = run_position(index);
-            painter.drawText(QPointF(at.x, at.y + 12.6), strings[index]);
+        for (std::size_t first = 0; first < strings.size(); first += per_frame) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            for (std::size_t index = first; index < std::min(first + per_frame, strings.size()); ++index) {
+                Point const at = run_position(index);
+                painter.drawText(QPointF(at.x, at.y + 12.6), strings[index]);
+            }
+            painter.end();
+            benchmark::DoNotOptimize(image.constBits());
         }
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
     }
 }
 
@@ -128,15 +156,36 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     fixture();
     benchmark::RegisterBenchmark("paint_grid_scene", paint_grid_scene)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark("text_runs_20000", text_runs)->Unit(benchmark::kMillisecond)->MinTime(3);
-    benchmark::RegisterBenchmark("drawtext_20000", plain_draw_text)->Unit(benchmark::kMillisecond)->MinTime(3);
+    using backend::TextBlend;
+    benchmark::RegisterBenchmark("text_runs_20000", text_runs, RUNS, TextBlend::CopyWhereExact)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3);
+    benchmark::RegisterBenchmark("drawtext_20000", plain_draw_text, RUNS)->Unit(benchmark::kMillisecond)->MinTime(3);
+    benchmark::RegisterBenchmark("text_runs_20000_blended", text_runs, RUNS, TextBlend::Always)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3);
+    benchmark::RegisterBenchmark("text_runs_20000_framed", text_runs, PLACES, TextBlend::CopyWhereExact)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3);
+    benchmark::RegisterBenchmark("drawtext_20000_framed", plain_draw_text, PLACES)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3);
+    benchmark::RegisterBenchmark("text_runs_640_cold", text_runs_cold)->Unit(benchmark::kMillisecond)->MinTime(1);
     return vesk_bench::run_and_summarise(argc, argv, [](vesk_bench::Recorder const& runs) {
         auto& harness = fixture().harness;
         harness.run_until_idle();
         int const idle_frames = harness.idle_for(std::chrono::seconds(5));
+        auto ratio
+            = [&](char const* ours, char const* theirs) { return runs.at(ours).real_ns / runs.at(theirs).real_ns; };
         vesk_bench::print_bench("ui.paint_grid_scene", runs.at("paint_grid_scene").real_ns / 1e6, "ms");
-        vesk_bench::print_bench(
-            "ui.text_runs_vs_drawtext", runs.at("text_runs_20000").real_ns / runs.at("drawtext_20000").real_ns, "ratio");
+        vesk_bench::print_bench("ui.text_runs_vs_drawtext", ratio("text_runs_20000", "drawtext_20000"), "ratio");
         vesk_bench::print_bench("ui.idle_frames_5s", idle_frames, "frames");
+        vesk_bench::print_bench(
+            "ui.text_runs_blend_vs_drawtext", ratio("text_runs_20000_blended", "drawtext_20000"), "ratio");
+        vesk_bench::print_bench(
+            "ui.text_runs_framed_vs_drawtext", ratio("text_runs_20000_framed", "drawtext_20000_framed"), "ratio");
+        vesk_bench::print_bench("ui.text_runs_cold_frame", runs.at("text_runs_640_cold").real_ns / 1e6, "ms");
+        vesk_bench::print_bench(
+            "ui.drawtext_frame", runs.at("drawtext_20000_framed").real_ns * PLACES / RUNS / 1e6, "ms");
     });
 }
