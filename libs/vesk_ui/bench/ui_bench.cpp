@@ -1,11 +1,11 @@
 // Figures of the toolkit, each ending as a BENCH line:
 //   ui.paint_grid_scene      painting a full 1280×800 result grid's scene at device pixel ratio 1
 //   ui.text_runs_vs_drawtext 20,000 short runs through the text renderer ÷ QPainter::drawText of
-//                            the same strings, both measured in this run, all in one frame: 640
-//                            places, so about 31 runs are drawn over each other at every place
-//   ui.text_runs_blend_vs_drawtext  the same with every glyph blended by Qt (no copied glyphs)
-//   ui.text_runs_framed_vs_drawtext the same 20,000 runs as 32 frames of at most 640, each run on
-//                            a clean background, against drawText doing the same
+//                            the same strings, both measured in this run, drawn as a window
+//                            repaints: 32 frames of at most 640 places, each frame filled first
+//   ui.text_runs_stacked_vs_drawtext  the same 20,000 runs all in one frame, so about 31 are drawn
+//                            over each other at every place (mostly Qt blending text onto text)
+//   ui.text_runs_blend_vs_drawtext  the stacked frame with every glyph blended by Qt
 //   ui.text_runs_cold_frame  a frame of 640 runs with no copied glyph kept yet (shaping cached),
 //                            beside ui.drawtext_frame, drawText's share of 640 runs when framed
 //   ui.idle_frames_5s        frames an idle window paints in 5 s
@@ -178,12 +178,13 @@ int main(int argc, char** argv)
         auto ratio
             = [&](char const* ours, char const* theirs) { return runs.at(ours).real_ns / runs.at(theirs).real_ns; };
         vesk_bench::print_bench("ui.paint_grid_scene", runs.at("paint_grid_scene").real_ns / 1e6, "ms");
-        vesk_bench::print_bench("ui.text_runs_vs_drawtext", ratio("text_runs_20000", "drawtext_20000"), "ratio");
+        vesk_bench::print_bench(
+            "ui.text_runs_vs_drawtext", ratio("text_runs_20000_framed", "drawtext_20000_framed"), "ratio");
         vesk_bench::print_bench("ui.idle_frames_5s", idle_frames, "frames");
         vesk_bench::print_bench(
-            "ui.text_runs_blend_vs_drawtext", ratio("text_runs_20000_blended", "drawtext_20000"), "ratio");
+            "ui.text_runs_stacked_vs_drawtext", ratio("text_runs_20000", "drawtext_20000"), "ratio");
         vesk_bench::print_bench(
-            "ui.text_runs_framed_vs_drawtext", ratio("text_runs_20000_framed", "drawtext_20000_framed"), "ratio");
+            "ui.text_runs_blend_vs_drawtext", ratio("text_runs_20000_blended", "drawtext_20000"), "ratio");
         vesk_bench::print_bench("ui.text_runs_cold_frame", runs.at("text_runs_640_cold").real_ns / 1e6, "ms");
         vesk_bench::print_bench(
             "ui.drawtext_frame", runs.at("drawtext_20000_framed").real_ns * PLACES / RUNS / 1e6, "ms");
