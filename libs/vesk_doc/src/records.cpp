@@ -54,6 +54,15 @@ bool has_header(std::span<std::uint8_t const> bytes)
         && bytes[sizeof MAGIC] == FORMAT;
 }
 
+Error header_error(std::span<std::uint8_t const> bytes)
+{
+    if (bytes.size() >= HEADER_SIZE && std::equal(std::begin(MAGIC), std::end(MAGIC), bytes.begin()))
+        return { ErrorKind::NotADocument,
+            "a document of format " + std::to_string(bytes[sizeof MAGIC]) + ", which this version (format "
+                + std::to_string(FORMAT) + ") cannot read" };
+    return { ErrorKind::NotADocument, "not a document file" };
+}
+
 void append_record(std::vector<std::uint8_t>& out, RecordType type, std::span<std::uint8_t const> payload)
 {
     Sha256Digest digest = digest_of(type, payload);

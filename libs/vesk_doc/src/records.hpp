@@ -42,6 +42,9 @@ struct Scan {
 std::vector<std::uint8_t> file_header();
 /// Whether bytes start with the file header.
 bool has_header(std::span<std::uint8_t const> bytes);
+/// Why bytes without the file header are refused (NotADocument): a file of another format of
+/// this library says so, so that a person knows a newer version wrote it.
+Error header_error(std::span<std::uint8_t const> bytes);
 void append_record(std::vector<std::uint8_t>& out, RecordType type, std::span<std::uint8_t const> payload);
 
 /// The intact records of a span that starts right after a header (or after an earlier record).

@@ -6,15 +6,6 @@
 
 namespace vesk_doc {
 
-namespace {
-
-Error not_a_document()
-{
-    return { ErrorKind::NotADocument, "not a document file" };
-}
-
-} // namespace
-
 std::expected<void, Error> apply_records(Document& doc, std::vector<records::Record> const& found)
 {
     doc.commit();
@@ -41,7 +32,7 @@ std::expected<void, Error> apply_records(Document& doc, std::vector<records::Rec
 std::expected<std::size_t, Error> load_file(Document& doc, std::span<std::uint8_t const> bytes)
 {
     if (!records::has_header(bytes))
-        return std::unexpected(not_a_document());
+        return std::unexpected(records::header_error(bytes));
     auto scan = records::scan_records(bytes.subspan(records::HEADER_SIZE));
     if (!scan)
         return std::unexpected(scan.error());

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 
 #include "append_file.hpp"
 #include "file_io.hpp"
@@ -45,6 +47,8 @@ struct SharedFolder::State {
     std::unordered_set<ChangeHash, ChangeHashHash> in_folder;
     /// Changes [0, considered) of the document were published or found in the folder.
     std::size_t considered = 0;
+    /// A log that could not be read while joining, reported by the next `receive`.
+    std::optional<Error> unreported;
 
     /// Reads one other replica's log from where the last read stopped.
     std::expected<void, Error> read_log(Document& doc, std::string const& name, LogCursor& cursor);
@@ -72,9 +76,8 @@ std::expected<SharedFolder, Error> SharedFolder::join(std::filesystem::path fold
         return std::unexpected(own.error());
     state->own_log = AppendFile(std::move(*own), own_path, header.size());
     SharedFolder shared(std::move(state));
-    auto received = shared.receive(doc);
-    if (!received)
-        return std::unexpected(received.error());
+    if (auto received = shared.receive(doc); !received)
+        shared.m_state->unreported = std::move(received.error());
     return shared;
 }
 
@@ -90,6 +93,11 @@ SharedFolder::~SharedFolder() = default;
 std::filesystem::path const& SharedFolder::folder() const
 {
     return m_state->folder;
+}
+
+std::filesystem::path const& SharedFolder::own_log() const
+{
+    return m_state->own_log.path();
 }
 
 std::expected<void, Error> SharedFolder::publish(Document const& doc)
@@ -123,6 +131,8 @@ std::expected<std::size_t, Error> SharedFolder::receive(Document& doc)
             Error { ErrorKind::Io, "cannot list " + m_state->folder.string() + ": " + failure.message() });
     std::size_t before = doc.change_count();
     std::expected<std::size_t, Error> result;
+    if (m_state->unreported)
+        result = std::unexpected(*std::exchange(m_state->unreported, std::nullopt));
     for (auto const& entry : entries) {
         std::string name = entry.path().filename().string();
         if (!is_log_name(name) || entry.path() == m_state->own_log.path())
@@ -161,7 +171,8 @@ std::expected<void, Error> SharedFolder::State::read_log(Document& doc, std::str
         if (unread.size() < records::HEADER_SIZE)
             return {}; // logs are created whole, but a copy may still be on its way
         if (!records::has_header(unread))
-            return std::unexpected(Error { ErrorKind::NotADocument, path.string() + " is not a document log" });
+            return std::unexpected(
+                Error { ErrorKind::NotADocument, path.string() + ": " + records::header_error(unread).message });
         unread = unread.subspan(records::HEADER_SIZE);
         cursor.offset = records::HEADER_SIZE;
     }

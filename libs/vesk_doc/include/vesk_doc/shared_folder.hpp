@@ -18,7 +18,8 @@ namespace vesk_doc {
 class SharedFolder {
 public:
     /// Joins the folder (creating it when missing): creates this replica's log, named after the
-    /// document's actor, and merges every change logged there into the document.
+    /// document's actor, and merges every change logged there into the document. A log that
+    /// cannot be read does not stop the join: the first `receive` reports it.
     [[nodiscard]] static std::expected<SharedFolder, Error> join(std::filesystem::path folder, Document& doc);
 
     SharedFolder(SharedFolder&&) noexcept;
@@ -34,6 +35,8 @@ public:
     [[nodiscard]] std::expected<std::size_t, Error> receive(Document& doc);
 
     std::filesystem::path const& folder() const;
+    /// This replica's own log in the folder.
+    std::filesystem::path const& own_log() const;
 
 private:
     struct State;
