@@ -7,6 +7,7 @@ namespace vesk_ui::launch {
 namespace {
 
 constexpr std::string_view WIDTH_OPTION = "--window-width=";
+constexpr std::string_view WORKSPACE_OPTION = "--workspace";
 constexpr std::uint32_t MIN_WIDTH = 320;
 constexpr std::uint32_t MAX_WIDTH = 16384;
 
@@ -24,9 +25,20 @@ std::optional<std::uint32_t> parse_width(std::string_view text)
 LaunchArgs LaunchArgs::parse(std::span<char const* const> arguments)
 {
     LaunchArgs args;
-    for (char const* raw : arguments) {
-        std::string_view const argument(raw);
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        std::string_view const argument(arguments[index]);
         args.m_arguments.emplace_back(argument);
+        if (argument == WORKSPACE_OPTION) {
+            if (index + 1 < arguments.size())
+                args.m_workspace = std::filesystem::path(arguments[++index]);
+            else
+                args.m_problems.push_back("ignored --workspace: it needs a folder after it");
+            continue;
+        }
+        if (argument.starts_with(WORKSPACE_OPTION) && argument[WORKSPACE_OPTION.size()] == '=') {
+            args.m_workspace = std::filesystem::path(argument.substr(WORKSPACE_OPTION.size() + 1));
+            continue;
+        }
         if (!argument.starts_with(WIDTH_OPTION))
             continue;
         if (auto const width = parse_width(argument.substr(WIDTH_OPTION.size())))

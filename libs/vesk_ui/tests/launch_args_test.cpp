@@ -18,6 +18,19 @@ TEST(LaunchArgs, HasMatchesWholeArgumentsOnly)
     EXPECT_FALSE(args.initial_width());
 }
 
+TEST(LaunchArgs, WorkspaceTakesTheFolderAfterItOrAfterAnEqualsSign)
+{
+    auto const separate = parse({ "--workspace", "--empty", "--confirm" });
+    EXPECT_EQ(separate.workspace(), std::filesystem::path("--empty"));
+    EXPECT_FALSE(separate.has("--empty")) << "the folder is not a switch";
+    EXPECT_TRUE(separate.has("--confirm"));
+    EXPECT_EQ(parse({ "--workspace=/tmp/shared" }).workspace(), std::filesystem::path("/tmp/shared"));
+    EXPECT_FALSE(parse({ "--workspaces" }).workspace());
+    auto const missing = parse({ "--empty", "--workspace" });
+    EXPECT_FALSE(missing.workspace());
+    EXPECT_EQ(missing.problems().size(), 1u);
+}
+
 struct WidthCase {
     std::string_view name;
     char const* argument;

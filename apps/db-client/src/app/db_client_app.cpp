@@ -65,6 +65,7 @@ void DbClientApp::sync(Context& context)
     // only once the file is written; one started from the workspace has no poll but this.
     if (!m_in_flight)
         advance_export();
+    receive_document();
     if (!m_sample_workspace)
         read_document_connections();
     bind_editor();
@@ -118,6 +119,14 @@ void DbClientApp::read_document_connections()
     }
 }
 
+void DbClientApp::receive_document()
+{
+    // Merged changes are read below like this copy's own: connections, the editor's text, the
+    // catalog's saved queries.
+    if (auto received = m_document.receive(); !received)
+        m_session.show_status({ SessionStatus::Kind::Failed, "The workspace folder: " + received.error() });
+}
+
 void DbClientApp::commit_document()
 {
     // An edit that cannot be saved must not be lost silently.
@@ -128,6 +137,10 @@ void DbClientApp::commit_document()
 void DbClientApp::bind_editor()
 {
     m_editor.bind(m_document.doc);
+    // A shared text made here goes to the folder at once, so that a copy starting later edits
+    // this one instead of making its own.
+    if (m_document.doc.has_open_transaction())
+        commit_document();
     if (m_editor.take_changed())
         m_layout_changed = true;
 }

@@ -59,8 +59,8 @@ struct InFlightOperation {
 ///
 /// How a frame goes:
 ///   1. `sync`: divider and menu requests, the empty state's action, seeding the shared SQL
-///      once, the worker's replies, the document's connections and SQL text, the action
-///      catalog, and the command palette's resource and pending operation;
+///      once, the worker's replies, collaborators' changes, the document's connections and SQL
+///      text, the action catalog, and the command palette's resource and pending operation;
 ///   2. `apply_layout` when the toolkit lays out: sidebar rules, then the layout pass;
 ///   3. `draw`: metrics (laying out again when they changed), the pages, the sidebar, the
 ///      bubble, the menus and the confirmation card, recording the hit regions for input, then
@@ -161,6 +161,9 @@ public:
 private:
     // Layout and per-frame work (db_client_app.cpp).
     void apply_divider_requests(vesk_ui::Context& context);
+    /// Merges what collaborators wrote to the workspace folder; a log that cannot be read
+    /// becomes the status, once.
+    void receive_document();
     void read_document_connections();
     void bind_editor();
     void write_editor_change();

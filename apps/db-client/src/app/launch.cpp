@@ -17,6 +17,7 @@ vesk_ui::launch::Descriptor descriptor()
     made.configure = configure_app;
     made.default_size = [] { return vesk_ui::launch::WindowSize { 1280, 800 }; };
     made.open_document = vesk_ui::persist::open;
+    made.workspace_variable = "DB_CLIENT_WORKSPACE";
     return made;
 }
 
@@ -28,9 +29,17 @@ WorkspaceDocument workspace_document(vesk_ui::launch::LaunchArgs const& args)
     WorkspaceDocument document;
     if (auto const& opened = args.document()) {
         document.doc = std::move(opened->document);
-        document.file = std::move(opened->file);
+        document.folder = std::move(opened->folder);
+        document.watch = opened->watch;
     }
     return document;
+}
+
+/// What the opener found but could not merge, shown once as the status.
+void show_workspace_problems(vesk_ui::launch::LaunchArgs const& args, DbClientApp& root)
+{
+    if (auto const& opened = args.document(); opened && !opened->problems.empty())
+        root.session().show_status({ SessionStatus::Kind::Failed, "The workspace folder: " + opened->problems.front() });
 }
 
 } // namespace
@@ -44,6 +53,7 @@ std::unique_ptr<vesk_ui::Widget> launch_root(vesk_ui::launch::LaunchArgs const& 
         ? empty_start(std::move(document))
         : standard_start(chosen, process_environment, vesk_ui::Clock::now(), std::move(document));
     open_sidebar_for_width(*root, width);
+    show_workspace_problems(args, *root);
     return root;
 }
 

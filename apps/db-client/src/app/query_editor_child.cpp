@@ -16,8 +16,9 @@ QueryEditorChild::QueryEditorChild()
 
 void QueryEditorChild::bind(vesk_doc::Document& document)
 {
-    if (!m_editor.is_bound())
-        m_editor.bind_text(document, ensure_editor_text(document));
+    // Copies that started apart each made a shared text; once their changes merge, the document
+    // holds one of them, and every copy must edit that one or their texts never meet again.
+    m_editor.bind_text(document, ensure_editor_text(document));
     m_editor.pull(document);
 }
 

@@ -20,7 +20,8 @@ public:
     QueryEditorChild();
 
     std::string const& text() const { return m_editor.text(); }
-    /// Binds the editor to the document's shared SQL text (once) and pulls what others changed.
+    /// Binds the editor to the shared SQL text the document holds now and pulls what others
+    /// changed.
     void bind(vesk_doc::Document& document);
     /// True once after the text or its height changed, by typing or by a pull.
     bool take_changed() { return m_editor.take_changed(); }

@@ -1,21 +1,32 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "vesk_doc/document.hpp"
-#include "vesk_doc/document_file.hpp"
+#include "vesk_doc/shared_folder.hpp"
+#include "vesk_ui/folder_watch.hpp"
 
 namespace db_client::app {
 
-/// The workspace's shared document and, when it is persisted, its file. UI thread only.
+/// The workspace's shared document and, when it is persisted, this copy's place in the
+/// workspace folder it shares with other running copies. UI thread only.
 struct WorkspaceDocument {
     vesk_doc::Document doc;
-    std::optional<vesk_doc::DocumentFile> file;
+    std::optional<vesk_doc::SharedFolder> folder;
+    /// The launcher's look at the folder; without one every `receive` reads the folder.
+    std::shared_ptr<vesk_ui::persist::FolderWatch> watch;
 
-    /// Ends the open transaction, if any, and appends what the file lacks to it.
+    /// Ends the open transaction, if any, and appends what this copy's log lacks to it, flushed
+    /// to disk before it returns.
     [[nodiscard]] std::expected<void, std::string> commit();
+    /// Merges what the other copies wrote to the folder since the last call, when the watch saw
+    /// them; gives the number of changes merged. A log that cannot be read is reported once and
+    /// then passed over.
+    [[nodiscard]] std::expected<std::size_t, std::string> receive();
 };
 
 } // namespace db_client::app

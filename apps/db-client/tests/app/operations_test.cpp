@@ -253,11 +253,8 @@ TEST(SharedConnections, AddedThroughTheDocumentAndConnectedOnceItHoldsThem)
     EXPECT_EQ(sent[0].kind, "db_client.action");
     EXPECT_EQ(sent[0].payload.find("kept in memory"), std::string::npos);
 
-    // Saved to the file, without the password.
-    std::string const saved = [&] {
-        std::ifstream file(folder / "workspace.vdoc", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }();
+    // Saved to this copy's log, without the password.
+    std::string const saved = testing::folder_bytes(folder);
     EXPECT_NE(saved.find("Local file"), std::string::npos);
     EXPECT_EQ(saved.find("kept in memory"), std::string::npos);
 
@@ -265,6 +262,72 @@ TEST(SharedConnections, AddedThroughTheDocumentAndConnectedOnceItHoldsThem)
     workspace.settle();
     EXPECT_TRUE(app.session().connections().empty());
     EXPECT_NE(workspace.drawn_text().find("No connection yet"), std::string::npos);
+}
+
+TEST(SharedConnections, AnotherCopyOnTheFolderShowsTheConnectionAndTheTextButNoPassword)
+{
+    auto const folder = std::filesystem::path(::testing::TempDir()) / "another_copy";
+    Workspace writer(empty_start(testing::document_in(folder)));
+    Workspace reader(empty_start(testing::another_copy_in(folder)));
+
+    SavedConnection added = new_saved_connection(Engine::Sqlite);
+    added.name = "Shared file";
+    added.file_path = (folder / "shared.sqlite").string();
+    added.password = "only here";
+    writer.app().add_connection(added);
+    writer.settle();
+    writer.app().replace_sql("SELECT 1");
+    writer.settle();
+
+    // The launcher's watch asks the reader for a frame; the harness runs one.
+    reader.settle();
+    ASSERT_EQ(reader.app().session().connections().size(), 1u);
+    EXPECT_EQ(reader.app().session().connections()[0].name, "Shared file");
+    EXPECT_FALSE(reader.app().session().has_password(added.id));
+    EXPECT_EQ(reader.app().editor().text(), "SELECT 1");
+
+    // Each types at its own end of the text; both end with both insertions.
+    reader.harness().click(reader.app().rects().editor.center());
+    reader.harness().key(vesk_ui::Key::End, { .control = true });
+    reader.harness().type(" -- reader");
+    writer.harness().click(writer.app().rects().editor.center());
+    writer.harness().key(vesk_ui::Key::Home, { .control = true });
+    writer.harness().type("/* writer */ ");
+    writer.settle();
+    reader.settle();
+    writer.settle();
+    EXPECT_EQ(writer.app().editor().text(), reader.app().editor().text());
+    EXPECT_EQ(writer.app().editor().text(), "/* writer */ SELECT 1 -- reader");
+    EXPECT_EQ(testing::folder_bytes(folder).find("only here"), std::string::npos);
+}
+
+TEST(SharedConnections, CopiesThatMadeTheirOwnSharedTextEndEditingOneText)
+{
+    auto const folder = std::filesystem::path(::testing::TempDir()) / "started_apart";
+    // Started apart, each makes the shared text before it sees the other's.
+    Workspace first(empty_start(testing::document_in(folder / "first")));
+    Workspace second(empty_start(testing::document_in(folder / "second")));
+    first.app().replace_sql("SELECT 'first'");
+    second.app().replace_sql("SELECT 'second'");
+    first.settle();
+    second.settle();
+    for (auto const& entry : std::filesystem::directory_iterator(folder / "second"))
+        std::filesystem::copy_file(entry.path(), folder / "first" / entry.path().filename());
+    for (auto const& entry : std::filesystem::directory_iterator(folder / "first"))
+        std::filesystem::copy_file(entry.path(), folder / "second" / entry.path().filename(),
+            std::filesystem::copy_options::skip_existing);
+    first.settle();
+    second.settle();
+    EXPECT_EQ(first.app().editor().text(), second.app().editor().text());
+
+    // From then on an edit in either copy reaches the other through the text they share.
+    first.app().replace_sql(first.app().editor().text() + ";");
+    std::filesystem::copy_file(first.app().document().folder->own_log(),
+        folder / "second" / first.app().document().folder->own_log().filename(),
+        std::filesystem::copy_options::overwrite_existing);
+    second.settle();
+    EXPECT_EQ(second.app().editor().text(), first.app().editor().text());
+    EXPECT_EQ(second.app().editor().text().back(), ';');
 }
 
 TEST(SharedConnections, RemovingAConnectionTheDocumentNeverHeldIsNotHandled)

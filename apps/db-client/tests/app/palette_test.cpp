@@ -232,7 +232,7 @@ TEST(PaletteSavedQueries, SavingTheCurrentQueryIsSharedAndSaved)
     EXPECT_EQ(saved[0].name, "Artist names");
     EXPECT_EQ(saved[0].sql, "SELECT name FROM artists");
     EXPECT_EQ(app.transport().take(peer).size(), 1u);
-    EXPECT_NE(db_client::testing::read_file(folder.file("workspace.vdoc")).find("Artist names"), std::string::npos);
+    EXPECT_NE(testing::folder_bytes(folder.path()).find("Artist names"), std::string::npos);
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "launch.hpp"
+#include "vesk_ui/persist.hpp"
 
 namespace db_client::app::testing {
 
@@ -22,13 +26,27 @@ std::unique_ptr<vesk_ui::Widget> root_for(std::vector<char const*> arguments)
 WorkspaceDocument document_in(std::filesystem::path const& folder)
 {
     std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    auto opened = vesk_doc::DocumentFile::open(folder / "workspace.vdoc");
+    return another_copy_in(folder);
+}
+
+WorkspaceDocument another_copy_in(std::filesystem::path const& folder)
+{
+    auto opened = vesk_ui::persist::open(folder);
     if (!opened) {
         ADD_FAILURE() << opened.error().message;
         return {};
     }
-    return { std::move(opened->document), std::move(opened->file) };
+    return { std::move(opened->document), std::move(opened->folder), nullptr };
+}
+
+std::string folder_bytes(std::filesystem::path const& folder)
+{
+    std::string all;
+    for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(file), {});
+    }
+    return all;
 }
 
 Workspace::Workspace(std::unique_ptr<vesk_ui::Widget> root, vesk_ui::Size size)

@@ -19,8 +19,13 @@ Environment environment(std::map<std::string, std::string> values);
 /// the test's own, in which no DB_CLIENT_ variable is set).
 std::unique_ptr<vesk_ui::Widget> root_for(std::vector<char const*> arguments);
 
-/// A workspace document saved to `folder`/workspace.vdoc; the folder is emptied first.
+/// One running copy's document on the workspace folder `folder`, which is emptied first.
 WorkspaceDocument document_in(std::filesystem::path const& folder);
+/// Another running copy's document on the folder as it is. Without the launcher's watch it
+/// reads the folder at every frame, as if the watch had seen a change each time.
+WorkspaceDocument another_copy_in(std::filesystem::path const& folder);
+/// The bytes of every file in the folder, one after another.
+std::string folder_bytes(std::filesystem::path const& folder);
 
 /// A real window on the offscreen platform showing a workspace, settled after its first frames.
 class Workspace {

@@ -45,6 +45,8 @@ public:
     void set_window(Size size, double scale_factor);
 
     bool wants_frame() const;
+    /// Asks for a frame from outside the widget tree, e.g. when a collaborator's change arrived.
+    void request_frame() { m_frame_requested = true; }
     /// One frame: sync, layout when asked, draw. The scene stays valid until the next frame.
     Scene const& frame();
     Scene const& last_scene() const { return m_scene; }

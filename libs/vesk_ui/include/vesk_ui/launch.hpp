@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vesk_doc/document_file.hpp"
+#include "vesk_ui/persist.hpp"
 #include "vesk_ui/widget.hpp"
 
 namespace vesk_ui::app {
@@ -25,24 +25,27 @@ class LaunchArgs {
 public:
     /// Parses the arguments after the program name. `--window-width=N` (N from 320 to 16384)
     /// sets the initial width; a malformed width is ignored and reported in `problems`.
+    /// `--workspace DIR` (or `--workspace=DIR`) names the workspace folder.
     static LaunchArgs parse(std::span<char const* const> arguments);
 
     /// True when the switch `text[0..length)` was given.
     bool has(char const* text, std::size_t length) const;
     bool has(std::string_view text) const { return has(text.data(), text.size()); }
     std::optional<std::uint32_t> initial_width() const { return m_initial_width; }
+    std::optional<std::filesystem::path> const& workspace() const { return m_workspace; }
     std::vector<std::string> const& arguments() const { return m_arguments; }
     std::vector<std::string> const& problems() const { return m_problems; }
-    /// The workspace document the launcher opened with the descriptor's opener, if any. The
-    /// root factory may move it out; it is shared so the arguments stay copyable.
-    std::shared_ptr<vesk_doc::OpenedDocument> const& document() const { return m_document; }
-    void set_document(std::shared_ptr<vesk_doc::OpenedDocument> document) { m_document = std::move(document); }
+    /// The workspace the launcher opened with the descriptor's opener, if any. The root factory
+    /// may move it out; it is shared so the arguments stay copyable.
+    std::shared_ptr<persist::OpenedWorkspace> const& document() const { return m_document; }
+    void set_document(std::shared_ptr<persist::OpenedWorkspace> document) { m_document = std::move(document); }
 
 private:
     std::vector<std::string> m_arguments;
     std::optional<std::uint32_t> m_initial_width;
+    std::optional<std::filesystem::path> m_workspace;
     std::vector<std::string> m_problems;
-    std::shared_ptr<vesk_doc::OpenedDocument> m_document;
+    std::shared_ptr<persist::OpenedWorkspace> m_document;
 };
 
 struct WindowSize {
@@ -64,10 +67,15 @@ struct Descriptor {
     std::function<void(app::App&)> configure;
     /// The window size when the command line sets none.
     std::function<WindowSize()> default_size;
-    /// Opens the application's document before the root is built (`persist::open`); when it
-    /// fails the program runs on an unsaved document and the failure is printed.
-    std::function<std::expected<vesk_doc::OpenedDocument, vesk_doc::Error>(std::string_view application_id)>
+    /// Opens the workspace folder before the root is built (`persist::open`); when it fails the
+    /// program runs on an unsaved document and the failure is printed. While the window is open
+    /// the folder is watched every `persist::POLL_INTERVAL`, and a frame is asked for when a
+    /// collaborator wrote to it.
+    std::function<std::expected<persist::OpenedWorkspace, vesk_doc::Error>(std::filesystem::path const& folder)>
         open_document;
+    /// The environment variable that names the workspace folder when the command line does not
+    /// (`persist::workspace_directory`); none when empty.
+    std::string workspace_variable;
 };
 
 /// Runs the program and ends the process; never returns.

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "platform.hpp"
 #include "qt_convert.hpp"
 #include "ui_window.hpp"
 #include "vesk_ui/app.hpp"
+#include "vesk_ui/folder_watch.hpp"
 #include "vesk_ui/host.hpp"
 
 namespace vesk_ui::launch {
@@ -74,6 +77,34 @@ bool is_set(char const* name)
     return value && *value;
 }
 
+std::optional<std::string> environment(std::string const& name)
+{
+    if (name.empty() || !is_set(name.c_str()))
+        return std::nullopt;
+    return std::string(std::getenv(name.c_str()));
+}
+
+// Looks at the workspace folder every POLL_INTERVAL and asks for a frame only when a
+// collaborator wrote to it: the root merges in that frame's sync, and an idle window stays idle.
+class WorkspaceWake {
+public:
+    WorkspaceWake(backend::UiWindow& window, std::shared_ptr<persist::FolderWatch> watch)
+        : m_watch(std::move(watch))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &window] {
+            if (!m_watch->changed())
+                return;
+            window.host().request_frame();
+            window.schedule_frame();
+        });
+        m_poll.start(persist::POLL_INTERVAL);
+    }
+
+private:
+    std::shared_ptr<persist::FolderWatch> m_watch;
+    QTimer m_poll;
+};
+
 // Without a display Qt stops with a message about its platform plugin that tells a person
 // nothing about what to do. A snapshot needs no display: it renders offscreen.
 void ensure_display()
@@ -102,11 +133,18 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     auto args = LaunchArgs::parse(std::span<char const* const>(argv + 1, std::size_t(std::max(argc - 1, 0))));
     for (auto const& problem : args.problems())
         std::fprintf(stderr, "%s\n", problem.c_str());
+    std::shared_ptr<persist::FolderWatch> watch;
     if (descriptor.open_document) {
-        if (auto opened = descriptor.open_document(descriptor.application_id))
-            args.set_document(std::make_shared<vesk_doc::OpenedDocument>(std::move(*opened)));
-        else
+        auto const folder = persist::workspace_directory(
+            descriptor.application_id, args.workspace(), environment(descriptor.workspace_variable));
+        if (auto opened = descriptor.open_document(folder)) {
+            for (auto const& problem : opened->problems)
+                std::fprintf(stderr, "%s\n", problem.c_str());
+            watch = opened->watch;
+            args.set_document(std::make_shared<persist::OpenedWorkspace>(std::move(*opened)));
+        } else {
             std::fprintf(stderr, "the workspace document is not saved this time: %s\n", opened.error().message.c_str());
+        }
     }
     auto root = make_root(descriptor, args);
     if (!root)
@@ -122,6 +160,9 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     backend::UiWindow window(host);
     window.resize(std::max(size.width, 1), std::max(size.height, 1));
     window.show();
+    std::optional<WorkspaceWake> wake;
+    if (watch)
+        wake.emplace(window, std::move(watch));
     std::optional<SnapshotOnSettle> snapshot;
     if (char const* path = std::getenv("VESK_UI_SNAPSHOT"); path && *path)
         snapshot.emplace(window, path);
