@@ -30,12 +30,17 @@ public:
         secret.label = "Password";
         secret.value = "hunter2";
         secret.states.is_protected = true;
+        AccessNode query;
+        query.id = "panel.query";
+        query.role = AccessRole::TextInput;
+        query.label = "Query";
+        query.value = "SELECT 'é'";
         AccessNode tools;
         tools.id = "panel.tools";
         tools.role = AccessRole::Toolbar;
         tools.label = "Query tools";
         tools.value = "ready";
-        tools = std::move(tools).with_children({ run, secret });
+        tools = std::move(tools).with_children({ run, secret, query });
         AccessNode root;
         root.label = "Panel";
         std::vector<AccessNode> kids { tools };
@@ -67,6 +72,7 @@ TEST_F(Bridge, PlatformSeesTheWholeTreeUnderTheTitledWindow)
         "    Query tools\n"
         "      Run query\n"
         "      Password\n"
+        "      Query\n"
         "    Nothing here\n"
         "      Add\n");
 }
@@ -84,6 +90,13 @@ TEST_F(Bridge, ProtectedValuesAreNeverExposed)
 {
     EXPECT_EQ(harness->bridge_value("Password"), "");
     EXPECT_EQ(harness->bridge_value("Query tools"), "ready");
+    EXPECT_EQ(harness->bridge_text("Password"), "");
+}
+
+TEST_F(Bridge, ATextInputIsReadAsText)
+{
+    EXPECT_EQ(harness->bridge_text("Query"), "SELECT 'é'");
+    EXPECT_EQ(harness->bridge_text("Query tools"), std::nullopt) << "only fields offer text";
 }
 
 TEST_F(Bridge, BindingsComeFromTheTree)
@@ -92,7 +105,7 @@ TEST_F(Bridge, BindingsComeFromTheTree)
     std::vector<std::string> ids;
     for (auto const& binding : bindings)
         ids.push_back(binding.control_id);
-    EXPECT_THAT(ids, ::testing::ElementsAre("panel.tools", "panel.run", "panel.password", "panel.add"));
+    EXPECT_THAT(ids, ::testing::ElementsAre("panel.tools", "panel.run", "panel.password", "panel.query", "panel.add"));
 }
 
 } // namespace

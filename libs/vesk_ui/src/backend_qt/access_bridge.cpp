@@ -2,6 +2,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
+#include <QAccessibleTextInterface>
 
 #include "qt_convert.hpp"
 #include "ui_window.hpp"
@@ -73,7 +74,9 @@ std::array<NamedAction, 5> const NAMED_ACTIONS { {
 } };
 
 /// One node of the tree; the empty key is the window.
-class NodeAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class NodeAccessible final : public QAccessibleInterface,
+                             public QAccessibleActionInterface,
+                             public QAccessibleTextInterface {
 public:
     NodeAccessible(AccessBridge& bridge, std::string key)
         : m_bridge(bridge)
@@ -173,7 +176,33 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        // A text input's text is read as text, as screen readers read any field; a protected
+        // one offers no text at all.
+        auto const* entry = m_bridge.entry(m_key);
+        if (type == QAccessible::TextInterface && entry && entry->node->role == AccessRole::TextInput)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return nullptr;
+    }
+
+    // Text, read only: changes go through setText like any other value.
+    QString text(int start, int end) const override { return field_text().mid(start, std::max(end - start, 0)); }
+    int characterCount() const override { return int(field_text().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    int selectionCount() const override { return 0; }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(QPoint const&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
     }
 
     QStringList actionNames() const override
@@ -198,6 +227,8 @@ public:
     QStringList keyBindingsForAction(QString const&) const override { return {}; }
 
 private:
+    QString field_text() const { return text(QAccessible::Value); }
+
     AccessBridge& m_bridge;
     std::string m_key;
 };

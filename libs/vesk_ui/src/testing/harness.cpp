@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleTextInterface>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -296,6 +297,16 @@ std::string Harness::bridge_value(std::string_view label) const
     auto* root = QAccessible::queryAccessibleInterface(m_state->window.get());
     auto* node = find_labelled(root, backend::to_qstring(label));
     return node ? backend::to_utf8(node->text(QAccessible::Value)) : std::string();
+}
+
+std::optional<std::string> Harness::bridge_text(std::string_view label) const
+{
+    auto* root = QAccessible::queryAccessibleInterface(m_state->window.get());
+    auto* node = find_labelled(root, backend::to_qstring(label));
+    auto* text = node ? node->textInterface() : nullptr;
+    if (text == nullptr)
+        return std::nullopt;
+    return backend::to_utf8(text->text(0, text->characterCount()));
 }
 
 bool Harness::bridge_press(std::string_view label)

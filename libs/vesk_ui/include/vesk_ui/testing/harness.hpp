@@ -67,6 +67,9 @@ public:
     std::string bridge_outline() const;
     /// The value text the bridge reports for the node labelled `label`.
     std::string bridge_value(std::string_view label) const;
+    /// The text the bridge's text interface gives for the node labelled `label`, as a screen
+    /// reader reads a field; nothing when the node offers no text.
+    std::optional<std::string> bridge_text(std::string_view label) const;
     /// Performs the default action of the bridge node labelled `label`; false when none is.
     bool bridge_press(std::string_view label);
 
