@@ -77,3 +77,27 @@ atspi_click() {
   [ -n "${height:-}" ] && [ "$width" -gt 0 ] && [ "$height" -gt 0 ] || return 1
   xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
 }
+
+# The bus name under which the process with this id is on the accessibility bus; waits up to
+# about 15 s for it to appear. atspi_app_of <pid>
+atspi_app_of() {
+  local bus path owner
+  for _ in $(seq 60); do
+    while read -r bus path; do
+      [ -n "$bus" ] || continue
+      owner=$(gdbus call --address "$A11Y" --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$bus" </dev/null 2>/dev/null \
+        | sed -nE 's/^\(uint32 ([0-9]+),\)$/\1/p')
+      [ "$owner" = "$1" ] && { echo "$bus"; return 0; }
+    done < <(atspi_children org.a11y.atspi.Registry /org/a11y/atspi/accessible/root)
+    sleep 0.25
+  done
+  return 1
+}
+
+# The whole text of a text node, as a screen reader reads a field. atspi_text <bus> <path>
+atspi_text() {
+  gdbus call --address "$A11Y" --dest "$1" --object-path "$2" \
+    --method org.a11y.atspi.Text.GetText 0 2147483647 </dev/null 2>/dev/null \
+    | sed -E "s/^\('(.*)',\)$/\1/"
+}
