@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs inside scripts/desktop_session.sh: two copies of the real program on one workspace folder,
 # typed at with xdotool and read back through the accessibility bus, as a screen reader would.
-#   1. copy A saves a connection in its dialog and types SQL: copy B shows both;
+#   1. copy A saves a connection in its dialog, types SQL and saves it as a query from the command
+#      palette: copy B shows all three;
 #   2. both type at once: both end with the same text, holding both insertions;
-#   3. copy A is killed with SIGKILL and started again: it shows everything it showed before.
+#   3. copy A is killed with SIGKILL and started again: it shows everything it showed before, the
+#      saved query included.
 # Each "shows" passes as soon as it is seen and fails only after 10 s; the times are printed.
 set -euo pipefail
 program=$1
@@ -101,6 +103,28 @@ xdotool type --window "$window_a" --delay 10 "SELECT 42 AS answer"
 wait_until "copy A shows its SQL" sql_is a "SELECT 42 AS answer"
 wait_until "copy B shows the SQL" sql_is b "SELECT 42 AS answer"
 
+# search_palette <name> <text> <regex>: opens copy <name>'s command palette, types the text and
+# waits until it lists a row whose name matches.
+search_palette() {
+  local window_var="window_$1"
+  xdotool key --window "${!window_var}" ctrl+k
+  wait_until "copy $1 opens its command palette" find_in "$1" '^Command palette$'
+  xdotool type --window "${!window_var}" --delay 10 "$2"
+  wait_until "copy $1's palette lists $3" find_in "$1" "$3"
+}
+
+search_palette a "save current" '^Save current query$'
+xdotool key --window "$window_a" Return
+sleep 0.3
+xdotool key --window "$window_a" ctrl+a BackSpace
+xdotool type --window "$window_a" --delay 10 "The answer"
+xdotool key --window "$window_a" Return
+sleep 0.3
+xdotool key --window "$window_a" Escape
+search_palette b "The answer" '^The answer$'
+xdotool key --window "$window_b" Escape
+sleep 0.3
+
 # 2. Both type at once, A at the end and B at the start of the text.
 xdotool mousemove --window "$window_b" 700 130 click 1
 sleep 0.2
@@ -129,4 +153,6 @@ start a
 wait_until "restarted copy A shows what it showed before" sql_is a "$shown"
 wait_until "restarted copy A lists the connection" lists_connection a "Shared music"
 wait_until "copy B has the last key too" sql_is b "$shown"
+search_palette a "The answer" '^The answer$'
+import -window root "$SHOT_DIR/desktop_collab_restarted.png"
 echo "desktop collaboration: ok"
