@@ -61,12 +61,8 @@ bool DbClientApp::perform_control(Context& context, std::string_view control_id,
             m_snippets_open = !m_snippets_open;
         return true;
     }
-    if (control_id == "db.results.export") {
-        if (value.kind != ActionKind::Activate || !m_session.current_result())
-            return false;
-        export_shown_result();
-        return true;
-    }
+    if (control_id == "db.results.export")
+        return value.kind == ActionKind::Activate && export_shown_result();
     if (control_id == "db.editor.sql") {
         if (value.kind == ActionKind::SetText) {
             replace_sql(value.text);

@@ -130,14 +130,15 @@ bool DbClientApp::can_export_shown_result() const
     return active && !export_refusal(active->id, m_session.result_generation());
 }
 
-void DbClientApp::export_shown_result()
+bool DbClientApp::export_shown_result()
 {
     auto const* active = m_session.active_connection();
     if (!active || !m_session.current_result())
-        return;
+        return false;
     auto const started = execute_operation(operation::ExportCsv { active->id.to_text(), m_session.result_generation() });
     if (!started)
         m_session.show_status({ SessionStatus::Kind::Failed, started.error() });
+    return true;
 }
 
 void DbClientApp::advance_export()

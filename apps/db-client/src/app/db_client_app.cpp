@@ -69,10 +69,10 @@ void DbClientApp::sync(Context& context)
     if (!m_sample_workspace)
         read_document_connections();
     bind_editor();
-    CatalogInputs const inputs { m_session, m_document.doc, m_editor.text(), !m_sample_workspace };
-    if (auto published = refresh_catalog(*m_catalog, inputs); !published)
+    if (auto published = refresh_catalog(*m_catalog, catalog_inputs()); !published)
         m_session.show_status({ SessionStatus::Kind::Failed, std::move(published.error()) });
-    m_palette.set_resource(workspace_resource(inputs), std::string(DB_RESOURCE_NAMESPACE));
+    if (m_palette.is_open())
+        offer_workspace_verbs();
     m_palette.sync(context);
     if (m_sidebar.is_animating())
         context.request_layout();
@@ -232,7 +232,19 @@ void DbClientApp::open_connection_dialog()
 void DbClientApp::open_palette(Context& context)
 {
     m_snippets_open = false;
+    offer_workspace_verbs();
     m_palette.open(context, rect());
+}
+
+CatalogInputs DbClientApp::catalog_inputs() const
+{
+    return { m_session, m_document.doc, m_editor.text(), !m_sample_workspace };
+}
+
+void DbClientApp::offer_workspace_verbs()
+{
+    // Built only for an open palette: Save current query holds a copy of the editor's text.
+    m_palette.set_resource(workspace_resource(catalog_inputs()), std::string(DB_RESOURCE_NAMESPACE));
 }
 
 void DbClientApp::lay_out()

@@ -114,8 +114,8 @@ public:
     /// Answers the pending confirmation: Run runs the stored text as it was asked for.
     void answer_confirmation(bool run);
     /// Exports the query result shown, as `ExportCsv` for it; a refusal becomes the status.
-    /// Nothing happens without an active connection holding a result.
-    void export_shown_result();
+    /// False, and nothing happens, without an active connection holding a result.
+    bool export_shown_result();
     /// Why `ExportCsv` for this connection and result generation would be refused; nothing
     /// when it may start.
     std::optional<std::string_view> export_refusal(Uuid const& connection_id, std::uint64_t result_generation) const;
@@ -209,6 +209,10 @@ private:
     void open_table(TableRef const& table);
     void run_shortcut();
     void open_palette(vesk_ui::Context& context);
+    /// What the action catalog and the workspace's verbs are built from, as the frame has it.
+    CatalogInputs catalog_inputs() const;
+    /// Hands the palette the workspace's verbs as they are now.
+    void offer_workspace_verbs();
 
     // Control actions (app_controls.cpp) and the accessibility tree (app_access.cpp).
     bool perform_control(vesk_ui::Context& context, std::string_view control_id, vesk_ui::ActionValue const& value);
