@@ -25,9 +25,18 @@ std::optional<std::uint32_t> parse_width(std::string_view text)
 LaunchArgs LaunchArgs::parse(std::span<char const* const> arguments)
 {
     LaunchArgs args;
+    bool options_ended = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         std::string_view const argument(arguments[index]);
         args.m_arguments.emplace_back(argument);
+        if (options_ended || (!argument.empty() && argument.front() != '-')) {
+            args.m_files.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
         if (argument == WORKSPACE_OPTION) {
             if (index + 1 < arguments.size())
                 args.m_workspace = std::filesystem::path(arguments[++index]);

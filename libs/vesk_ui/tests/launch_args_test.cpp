@@ -31,6 +31,16 @@ TEST(LaunchArgs, WorkspaceTakesTheFolderAfterItOrAfterAnEqualsSign)
     EXPECT_EQ(missing.problems().size(), 1u);
 }
 
+TEST(LaunchArgs, FilesAreTheArgumentsThatAreNotOptions)
+{
+    auto const args = parse({ "shop.db", "--workspace", "team", "--empty", "/data/a b.sqlite", "--", "--odd.db" });
+    std::vector<std::filesystem::path> const expected { "shop.db", "/data/a b.sqlite", "--odd.db" };
+    EXPECT_EQ(args.files(), expected);
+    EXPECT_EQ(args.workspace(), std::filesystem::path("team"));
+    EXPECT_TRUE(args.has("--empty"));
+    EXPECT_TRUE(parse({ "--empty" }).files().empty());
+}
+
 struct WidthCase {
     std::string_view name;
     char const* argument;

@@ -186,6 +186,34 @@ void DbClientApp::add_connection(SavedConnection connection)
     m_pending_selection = connection.id.to_text();
 }
 
+void DbClientApp::open_database_file(std::filesystem::path const& path)
+{
+    std::error_code error;
+    auto const file = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_regular_file(file, error)) {
+        m_session.show_status({ SessionStatus::Kind::Failed, "Can't open " + path.string() + ": no such database file" });
+        return;
+    }
+    auto const& connections = m_session.connections();
+    for (std::size_t index = 0; index < connections.size(); ++index) {
+        auto const& saved = connections[index];
+        if (saved.engine == Engine::Sqlite && std::filesystem::equivalent(saved.file_path, file, error)) {
+            m_session.set_active_index(index);
+            m_session.connect_active();
+            return;
+        }
+    }
+    SavedConnection added = new_saved_connection(Engine::Sqlite);
+    added.name = file.filename().string();
+    added.file_path = file.string();
+    add_connection(std::move(added));
+    // The sample workspace keeps it in memory at once; a shared one selects it once merged.
+    if (m_sample_workspace) {
+        m_session.set_active_index(m_session.connections().size() - 1);
+        m_session.connect_active();
+    }
+}
+
 bool DbClientApp::dispatch(DbAction const& action)
 {
     // A failure is logged by the dispatch; the lists are read from the document again anyway.

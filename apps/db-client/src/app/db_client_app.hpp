@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -124,6 +125,10 @@ public:
     void nudge_height(double delta);
     void open_resize_menu(vesk_ui::Context& context);
     void add_connection(SavedConnection connection);
+    /// Opens an SQLite file given on the command line: selects and connects the saved connection
+    /// to that file, or adds one named after it. A path that is not a file only says so; nothing
+    /// is created.
+    void open_database_file(std::filesystem::path const& path);
     void remove_connection(std::size_t index);
     void toggle_sidebar();
     void close_sidebar();

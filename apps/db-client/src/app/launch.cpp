@@ -54,6 +54,8 @@ std::unique_ptr<vesk_ui::Widget> launch_root(vesk_ui::launch::LaunchArgs const& 
         : standard_start(chosen, process_environment, vesk_ui::Clock::now(), std::move(document));
     open_sidebar_for_width(*root, width);
     show_workspace_problems(args, *root);
+    for (auto const& file : args.files())
+        root->open_database_file(file);
     return root;
 }
 

@@ -264,6 +264,40 @@ TEST(SharedConnections, AddedThroughTheDocumentAndConnectedOnceItHoldsThem)
     EXPECT_NE(workspace.drawn_text().find("No connection yet"), std::string::npos);
 }
 
+TEST(SharedConnections, ADatabaseFileFromTheCommandLineIsAddedOnceAndSelected)
+{
+    auto const folder = std::filesystem::path(::testing::TempDir()) / "opened_files";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "data");
+    std::ofstream(folder / "data" / "shop.db").flush(); // an empty file is an empty database
+    Workspace workspace(empty_start(testing::document_in(folder / "workspace")));
+    DbClientApp& app = workspace.app();
+
+    app.open_database_file(folder / "data" / "missing.db");
+    EXPECT_EQ(app.session().status().kind, SessionStatus::Kind::Failed);
+    EXPECT_NE(app.session().status().text.find("no such database file"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "data" / "missing.db")) << "nothing is created";
+
+    app.open_database_file(folder / "data" / "shop.db");
+    workspace.settle();
+    ASSERT_EQ(app.session().connections().size(), 1u);
+    EXPECT_EQ(app.session().connections()[0].name, "shop.db");
+    EXPECT_TRUE(app.session().connected());
+
+    // The same file by another path selects the saved connection instead of adding a second.
+    SavedConnection other = new_saved_connection(Engine::Sqlite);
+    other.name = "Other";
+    other.file_path = (folder / "data" / "other.db").string();
+    std::ofstream(other.file_path).flush();
+    app.add_connection(other);
+    workspace.settle();
+    ASSERT_EQ(app.session().connections().size(), 2u);
+    app.open_database_file(folder / "data" / ".." / "data" / "shop.db");
+    workspace.settle();
+    EXPECT_EQ(app.session().connections().size(), 2u);
+    EXPECT_EQ(app.session().connections()[app.session().active_index()].name, "shop.db");
+}
+
 TEST(SharedConnections, AnotherCopyOnTheFolderShowsTheConnectionAndTheTextButNoPassword)
 {
     auto const folder = std::filesystem::path(::testing::TempDir()) / "another_copy";

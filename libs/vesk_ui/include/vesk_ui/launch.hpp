@@ -25,7 +25,8 @@ class LaunchArgs {
 public:
     /// Parses the arguments after the program name. `--window-width=N` (N from 320 to 16384)
     /// sets the initial width; a malformed width is ignored and reported in `problems`.
-    /// `--workspace DIR` (or `--workspace=DIR`) names the workspace folder.
+    /// `--workspace DIR` (or `--workspace=DIR`) names the workspace folder. Arguments that are
+    /// not options (and all after `--`) are files to open.
     static LaunchArgs parse(std::span<char const* const> arguments);
 
     /// True when the switch `text[0..length)` was given.
@@ -34,6 +35,7 @@ public:
     std::optional<std::uint32_t> initial_width() const { return m_initial_width; }
     std::optional<std::filesystem::path> const& workspace() const { return m_workspace; }
     std::vector<std::string> const& arguments() const { return m_arguments; }
+    std::vector<std::filesystem::path> const& files() const { return m_files; }
     std::vector<std::string> const& problems() const { return m_problems; }
     /// The workspace the launcher opened with the descriptor's opener, if any. The root factory
     /// may move it out; it is shared so the arguments stay copyable.
@@ -42,6 +44,7 @@ public:
 
 private:
     std::vector<std::string> m_arguments;
+    std::vector<std::filesystem::path> m_files;
     std::optional<std::uint32_t> m_initial_width;
     std::optional<std::filesystem::path> m_workspace;
     std::vector<std::string> m_problems;
