@@ -47,6 +47,7 @@ DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $displa
 
 # The programs keep their documents in the test's folder, never in the home directory.
 export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WORK=$work SHOT_DIR=$PWD XDG_DATA_HOME=$work/data
+export XDG_CONFIG_HOME=$work/config
 # A runtime folder of its own, so sessions running side by side share no sockets.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"

@@ -116,6 +116,13 @@ void Host::set_window(Size size, double scale_factor)
     m_frame_requested = true;
 }
 
+void Host::set_theme(Theme theme)
+{
+    m_theme = std::move(theme);
+    m_layout_requested = true;
+    m_frame_requested = true;
+}
+
 bool Host::wants_frame() const { return m_frame_requested || m_root->needs_frame(now()); }
 
 Scene const& Host::frame()

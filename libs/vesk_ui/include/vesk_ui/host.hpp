@@ -72,6 +72,8 @@ public:
     Widget const* focused() const { return m_focused; }
     TextRenderer const& text() const { return m_text; }
     Theme const& theme() const { return m_theme; }
+    /// Draws with `theme` from the next frame on (the desktop switched between light and dark).
+    void set_theme(Theme theme);
     Size window_size() const { return m_size; }
     double scale_factor() const { return m_scale; }
     TimePoint now() const { return m_clock(); }

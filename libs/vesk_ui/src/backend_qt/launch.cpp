@@ -1,6 +1,7 @@
 #include "vesk_ui/launch.hpp"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +9,16 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "desktop_appearance.hpp"
 #include "platform.hpp"
 #include "qt_convert.hpp"
 #include "ui_window.hpp"
 #include "vesk_ui/app.hpp"
 #include "vesk_ui/folder_watch.hpp"
 #include "vesk_ui/host.hpp"
+#include "vesk_ui/user_settings.hpp"
 
 namespace vesk_ui::launch {
 
@@ -105,6 +109,60 @@ private:
     QTimer m_poll;
 };
 
+std::optional<settings::UserSettings> load_user_settings(Descriptor const& descriptor)
+{
+    auto const file
+        = settings::user_settings_file(descriptor.application_id, environment("XDG_CONFIG_HOME"), environment("HOME"));
+    if (!file)
+        return std::nullopt;
+    return settings::UserSettings::load(*file);
+}
+
+appearance::ThemeChoice theme_choice(std::optional<settings::UserSettings> const& user)
+{
+    auto const text = user ? user->get("theme") : std::nullopt;
+    return text ? appearance::theme_choice_from_text(*text).value_or(appearance::ThemeChoice::System)
+                : appearance::ThemeChoice::System;
+}
+
+// Puts the window where this user left it, moved onto the screens present; false when nothing
+// was kept.
+bool restore_placement(backend::UiWindow& window, settings::UserSettings const& user)
+{
+    auto const kept = settings::read_window_placement(user);
+    if (!kept)
+        return false;
+    std::vector<Rect> screens;
+    for (QScreen const* screen : QGuiApplication::screens()) {
+        QRect const area = screen->availableGeometry();
+        screens.push_back(Rect::from_size({ double(area.x()), double(area.y()) }, { double(area.width()), double(area.height()) }));
+    }
+    auto const placed = settings::place_on_screens(kept->rect, screens);
+    if (!placed)
+        return false;
+    window.setGeometry(QRect(int(placed->left), int(placed->top), int(placed->width()), int(placed->height())));
+    if (kept->maximized)
+        window.setWindowStates(Qt::WindowMaximized);
+    return true;
+}
+
+void keep_placement(backend::UiWindow const& window, settings::UserSettings& user)
+{
+    bool const maximized = window.windowStates().testFlag(Qt::WindowMaximized);
+    settings::WindowPlacement placement;
+    // A maximized window keeps the size it had before, to return to when it is restored.
+    if (auto const before = settings::read_window_placement(user); maximized && before)
+        placement.rect = before->rect;
+    else {
+        QRect const area = window.geometry();
+        placement.rect = Rect::from_size({ double(area.x()), double(area.y()) }, { double(area.width()), double(area.height()) });
+    }
+    placement.maximized = maximized;
+    settings::write_window_placement(user, placement);
+    if (auto const saved = user.save(); !saved)
+        std::fprintf(stderr, "the window's place is not kept: %s\n", saved.error().c_str());
+}
+
 // Without a display Qt stops with a message about its platform plugin that tells a person
 // nothing about what to do. A snapshot needs no display: it renders offscreen.
 void ensure_display()
@@ -149,7 +207,10 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     auto root = make_root(descriptor, args);
     if (!root)
         fail("the program supplied no root widget");
-    Host host(std::move(root), TextRenderer(), Theme::light());
+    auto user = load_user_settings(descriptor);
+    auto const choice = theme_choice(user);
+    backend::DesktopAppearance desktop;
+    Host host(std::move(root), TextRenderer(), appearance::theme_for(choice, desktop.scheme()));
     host.set_platform(backend::platform_hooks());
     app::App app(host);
     if (descriptor.configure)
@@ -158,15 +219,26 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     if (args.initial_width())
         size.width = std::int32_t(*args.initial_width());
     backend::UiWindow window(host);
-    window.resize(std::max(size.width, 1), std::max(size.height, 1));
+    desktop.on_change([&host, &window, choice](appearance::ColorScheme scheme) {
+        host.set_theme(appearance::theme_for(choice, scheme));
+        window.schedule_frame();
+    });
+    // A snapshot or a window asked for by width is laid out as asked, never as last left.
+    char const* snapshot_path = std::getenv("VESK_UI_SNAPSHOT");
+    bool const keeps_place = user && !(snapshot_path && *snapshot_path) && !args.initial_width();
+    if (!keeps_place || !restore_placement(window, *user))
+        window.resize(std::max(size.width, 1), std::max(size.height, 1));
     window.show();
     std::optional<WorkspaceWake> wake;
     if (watch)
         wake.emplace(window, std::move(watch));
     std::optional<SnapshotOnSettle> snapshot;
-    if (char const* path = std::getenv("VESK_UI_SNAPSHOT"); path && *path)
-        snapshot.emplace(window, path);
-    return QApplication::exec();
+    if (snapshot_path && *snapshot_path)
+        snapshot.emplace(window, snapshot_path);
+    int const code = QApplication::exec();
+    if (keeps_place)
+        keep_placement(window, *user);
+    return code;
 }
 
 // The process's own arguments, as the kernel recorded them.
