@@ -8,6 +8,9 @@ namespace vesk_ui {
 
 namespace {
 
+constexpr double HINT_PADDING = 14;
+constexpr std::uint8_t HINT_ALPHA = 170;
+
 struct ButtonColors {
     Color fill;
     Color outline;
@@ -44,6 +47,15 @@ ButtonColors button_colors(Colors const& colors, ButtonLook look)
 
 } // namespace
 
+double Button::natural_width(TextRenderer const& text, std::string_view label, ButtonLook const& look)
+{
+    Font const font = look.style == ButtonStyle::Normal || look.style == ButtonStyle::Quiet ? Font::Ui : Font::UiStrong;
+    double width = text.measure(label, look.text_size, font).width + 2 * 10;
+    if (!look.hint.empty())
+        width += text.measure(look.hint, look.text_size - 1).width + 2 * HINT_PADDING - 20 + 16;
+    return width;
+}
+
 void Button::paint(
     Scene& scene, TextRenderer const& text, Theme const& theme, Rect rect, std::string_view label, ButtonLook look)
 {
@@ -56,8 +68,15 @@ void Button::paint(
         scene.stroke_rounded_rect(rect.grown(2, 2), radius + 2, 2, paint::with_alpha(theme.colors.accent, 150));
     Font const font = look.style == ButtonStyle::Normal || look.style == ButtonStyle::Quiet ? Font::Ui : Font::UiStrong;
     TextSize const size = text.measure(label, look.text_size, font);
-    double const padding = 8;
-    double const left = std::max(rect.left + padding, rect.center().x - size.width / 2);
+    double padding = 8;
+    double left = std::max(rect.left + padding, rect.center().x - size.width / 2);
+    if (!look.hint.empty()) {
+        padding = HINT_PADDING;
+        TextSize const hint = text.measure(look.hint, look.text_size - 1);
+        text.draw_text(scene, look.hint, look.text_size - 1, paint::with_alpha(colors.label, HINT_ALPHA),
+            { rect.right - padding - hint.width, rect.center().y - hint.height / 2 });
+        left = rect.left + padding;
+    }
     Point const origin { left, rect.center().y - size.height / 2 };
     text.draw_text(scene, label, look.text_size, colors.label, origin, rect.right - padding - left, font);
 }

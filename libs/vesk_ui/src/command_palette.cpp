@@ -98,7 +98,7 @@ void CommandPalette::move_selection(int step)
 
 void CommandPalette::run_selected(Context& context)
 {
-    if (m_stage != Stage::Searching || !m_selected)
+    if (!shows_list() || !m_selected)
         return;
     auto target = resolve(m_rows[*m_selected]);
     if (!target) {
@@ -112,6 +112,11 @@ void CommandPalette::sync(Context& context)
 {
     if (m_pending)
         answer(m_host.poll(context, m_pending->invocation, false), false);
+}
+
+std::optional<Layer> CommandPalette::layer() const
+{
+    return m_open ? std::optional(Layer { LayerKind::Modal, panel_rect() }) : std::nullopt;
 }
 
 bool CommandPalette::needs_frame(TimePoint) const { return m_pending.has_value(); }
@@ -196,6 +201,8 @@ bool CommandPalette::on_key(Context& context, KeyPress const& key)
     switch (m_stage) {
     case Stage::Searching:
         return on_search_key(context, key);
+    case Stage::ChoosingVerb:
+        return on_verb_key(context, key);
     case Stage::AskingValue:
         if (key.key == Key::Enter && m_target) {
             m_target->value = m_field.text();
@@ -242,9 +249,55 @@ bool CommandPalette::on_search_key(Context& context, KeyPress const& key)
     case Key::PageDown: move_selection(int(VISIBLE_ROWS)); return true;
     case Key::Enter: run_selected(context); return true;
     case Key::Escape: close(context); return true;
+    case Key::Tab: list_verbs(); return true;
+    case Key::Right: {
+        // At the end of the query there is nowhere for the caret to go: Right opens the result.
+        auto const review = m_field.text_review();
+        bool const at_end = review && review->selection_start == review->selection_end
+            && review->selection_end == m_field.text().size();
+        if (at_end && list_verbs())
+            return true;
+        break;
+    }
     default: break;
     }
     pass_to_field(context, key);
+    return true;
+}
+
+bool CommandPalette::on_verb_key(Context& context, KeyPress const& key)
+{
+    switch (key.key) {
+    case Key::Up: move_selection(-1); break;
+    case Key::Down: move_selection(1); break;
+    case Key::Home: move_selection(-int(m_rows.size())); break;
+    case Key::End: move_selection(int(m_rows.size())); break;
+    case Key::Enter: run_selected(context); break;
+    case Key::Escape:
+    case Key::Left:
+    case Key::Backtab: back_to_search(context); break;
+    default: break;
+    }
+    return true;
+}
+
+bool CommandPalette::list_verbs()
+{
+    if (!m_selected || !m_rows[*m_selected].provider)
+        return false;
+    PaletteRow const hit_row = m_rows[*m_selected];
+    search::provider::SearchResult const hit { hit_row.category, hit_row.title, hit_row.subtitle, hit_row.action_key };
+    auto const address = hit.action_address();
+    auto const resource = address ? m_providers[*hit_row.provider]->resolve(*address) : std::nullopt;
+    if (!resource || resource->verbs.empty())
+        return false;
+    m_rows.clear();
+    for (auto const& verb : resource->verbs)
+        m_rows.push_back({ verb.label, hit_row.title, hit_row.category, hit_row.provider, hit_row.action_key, verb.verb_id });
+    m_stage = Stage::ChoosingVerb;
+    m_prompt = "Actions for " + hit_row.title;
+    m_first_visible = 0;
+    m_selected = 0;
     return true;
 }
 
@@ -284,7 +337,9 @@ std::optional<CommandPalette::Target> CommandPalette::resolve(PaletteRow const& 
     if (!address)
         return std::nullopt;
     auto const resource = provider.resolve(*address);
-    auto const* verb = resource ? resource->verb(address->verb_id) : nullptr;
+    // A row of a result's verb list names its verb; a search hit runs the hit's own.
+    std::string_view const verb_id = row.verb_id.empty() ? std::string_view(address->verb_id) : row.verb_id;
+    auto const* verb = resource ? resource->verb(verb_id) : nullptr;
     if (!verb)
         return std::nullopt;
     return Target { *verb, { std::string(provider.resource_namespace()), std::string(provider.name()), verb->label },
@@ -410,7 +465,7 @@ bool CommandPalette::perform_semantic_action(Context& context, std::string_view 
         return true;
     }
     std::string const row_prefix = m_id + ".row:";
-    if (m_stage == Stage::Searching && control_id.starts_with(row_prefix)) {
+    if (shows_list() && control_id.starts_with(row_prefix)) {
         std::string_view const number = control_id.substr(row_prefix.size());
         if (number.empty() || number.size() > 9)
             return false;

@@ -64,6 +64,17 @@ void ContextMenu::close()
     set_rect({});
 }
 
+std::optional<Layer> ContextMenu::layer() const
+{
+    return m_open ? std::optional(Layer { LayerKind::Light, m_menu_rect }) : std::nullopt;
+}
+
+void ContextMenu::dismiss_layer(Context& context)
+{
+    close();
+    context.request_frame();
+}
+
 std::optional<std::size_t> ContextMenu::take_chosen() { return std::exchange(m_chosen, std::nullopt); }
 
 bool ContextMenu::choose(std::size_t index)

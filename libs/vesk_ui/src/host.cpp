@@ -1,6 +1,8 @@
 #include "vesk_ui/host.hpp"
 
 #include <algorithm>
+#include <ranges>
+#include <utility>
 
 namespace vesk_ui {
 
@@ -22,6 +24,8 @@ bool Context::is_on_focus_path(Widget const& widget) const
 }
 
 void Context::request_frame() { m_host.m_frame_requested = true; }
+
+void Context::request_close() { m_host.m_close_requested = true; }
 
 void Context::request_layout()
 {
@@ -85,6 +89,14 @@ void collect_invocations(Widget& node, std::vector<ControlInvocation>& out)
         collect_invocations(*child, out);
 }
 
+void collect_layers(Widget& node, std::vector<Widget*>& out)
+{
+    if (node.layer())
+        out.push_back(&node);
+    for (auto* child : node.children())
+        collect_layers(*child, out);
+}
+
 bool is_tab(Event const& event, bool& backwards)
 {
     auto const* key = std::get_if<KeyPress>(&event);
@@ -144,6 +156,7 @@ Scene const& Host::frame()
     // A widget that left a layer open must not leak it into the next frame's painter state.
     while (m_scene.open_layers() > 0)
         m_scene.pop_layer();
+    refresh_layers();
     ++m_frames;
     return m_scene;
 }
@@ -162,12 +175,66 @@ bool Host::dispatch(Event const& event)
     m_frame_requested = true;
     if (auto const position = event_position(event))
         m_pointer = *position;
-    bool consumed = m_root->handle_event(context, event);
+    refresh_layers();
+    if (std::holds_alternative<PointerRelease>(event) && std::exchange(m_swallow_release, false))
+        return true;
+    Widget& target = input_target();
+    bool consumed = false;
+    auto const* press = std::get_if<PointerPress>(&event);
+    auto const layer = target.layer();
+    if (press && layer && layer->kind == LayerKind::Light && !layer->area.contains(press->position)) {
+        // A click beside a menu only closes it: what lies under the click was not aimed at.
+        target.dismiss_layer(context);
+        m_swallow_release = true;
+        consumed = true;
+    } else {
+        consumed = target.handle_event(context, event);
+    }
     bool backwards = false;
     if (!consumed && is_tab(event, backwards))
         consumed = move_focus(backwards);
     perform_raised_invocations(context);
+    refresh_layers();
     return consumed;
+}
+
+void Host::refresh_layers()
+{
+    std::vector<Widget*> open;
+    collect_layers(*m_root, open);
+    for (std::size_t index = m_layers.size(); index-- > 0;) {
+        StackedLayer const closed = m_layers[index];
+        if (std::ranges::find(open, closed.widget) != open.end())
+            continue;
+        m_layers.erase(m_layers.begin() + std::ptrdiff_t(index));
+        // The closed layer may be gone: compare its address along the focus path, never call it.
+        auto const path = focus_path();
+        bool const focus_inside = m_focused && (path.empty() || std::ranges::find(path, closed.widget) != path.end());
+        if (focus_inside || !m_focused)
+            set_focus(closed.focus_before && is_in_tree(closed.focus_before) ? closed.focus_before : nullptr);
+    }
+    // A layer that opened took the focus as it opened; it gives it back to the focus it found.
+    for (Widget* widget : open) {
+        if (std::ranges::find(m_layers, widget, &StackedLayer::widget) == m_layers.end())
+            m_layers.push_back({ widget, m_settled_focus });
+    }
+    m_settled_focus = m_focused;
+}
+
+Widget& Host::input_target() const
+{
+    // Layers are looked at again after every event and frame, so each one listed is still in the tree.
+    for (auto const& stacked : m_layers | std::views::reverse) {
+        if (stacked.widget->layer())
+            return *stacked.widget;
+    }
+    return *m_root;
+}
+
+Widget const* Host::top_layer() const
+{
+    Widget const& target = input_target();
+    return &target == m_root.get() ? nullptr : &target;
 }
 
 bool Host::invoke(std::string_view control_id, ActionValue const& value)
@@ -177,6 +244,7 @@ bool Host::invoke(std::string_view control_id, ActionValue const& value)
     m_root->refresh_control_action_availability();
     bool const handled = m_root->perform_semantic_action(context, control_id, value);
     perform_raised_invocations(context);
+    refresh_layers();
     return handled;
 }
 
@@ -204,11 +272,11 @@ std::vector<ControlBinding> Host::control_bindings()
     return m_root->control_action_bindings();
 }
 
-CursorShape Host::cursor_shape() const { return m_root->cursor_shape(m_pointer); }
+CursorShape Host::cursor_shape() const { return input_target().cursor_shape(m_pointer); }
 
-bool Host::accepts_text_input() const { return m_root->accepts_text_input(); }
+bool Host::accepts_text_input() const { return input_target().accepts_text_input(); }
 
-std::optional<Rect> Host::ime_cursor_rect() const { return m_root->ime_cursor_rect(); }
+std::optional<Rect> Host::ime_cursor_rect() const { return input_target().ime_cursor_rect(); }
 
 void Host::set_title(std::string title) { m_title = std::move(title); }
 
@@ -245,12 +313,15 @@ void Host::drop_focus_if_gone()
     // A focused widget may leave the tree (a closed dialog); its pointer must not be used again.
     if (m_focused && !is_in_tree(m_focused))
         m_focused = nullptr;
+    if (m_settled_focus && !is_in_tree(m_settled_focus))
+        m_settled_focus = nullptr;
 }
 
 bool Host::move_focus(bool backwards)
 {
+    // Tab stays inside the top layer while one is open.
     std::vector<Widget*> focusable;
-    collect_focusable(*m_root, focusable);
+    collect_focusable(input_target(), focusable);
     if (focusable.empty())
         return false;
     auto const current = std::ranges::find(focusable, m_focused);

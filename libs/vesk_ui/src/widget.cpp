@@ -68,6 +68,10 @@ bool Widget::dispatch_to_hook(Context& context, Event const& event)
     return std::visit(Hooks { *this, context }, event);
 }
 
+std::optional<Layer> Widget::layer() const { return std::nullopt; }
+
+void Widget::dismiss_layer(Context&) { }
+
 CursorShape Widget::cursor_shape(Point position) const
 {
     for (auto const* child : children() | std::views::reverse) {

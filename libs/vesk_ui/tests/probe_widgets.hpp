@@ -22,8 +22,16 @@ public:
     bool accepts_text_input() const override { return m_focused; }
     std::optional<Rect> ime_cursor_rect() const override { return Rect { rect().left, rect().top, rect().left + 1, rect().top + 16 }; }
     std::optional<ControlInvocation> take_control_invocation() override { return std::exchange(m_raised, std::nullopt); }
+    std::optional<Layer> layer() const override { return shown_as; }
+    void dismiss_layer(Context&) override
+    {
+        note("dismissed");
+        shown_as.reset();
+    }
 
     bool consume_keys = true;
+    /// Set to show the pad as a layer over the window.
+    std::optional<Layer> shown_as;
     std::optional<ControlInvocation> m_raised;
 
 protected:

@@ -103,6 +103,38 @@ TEST_F(Routing, FocusLeavesAWidgetThatLeftTheTree)
     EXPECT_THAT(log, ElementsAre("root: key 2"));
 }
 
+TEST_F(Routing, AModalLayerTakesEveryKeyAndPointerEventUntilItCloses)
+{
+    harness->click({ 20, 50 });
+    pads[1]->shown_as = Layer { LayerKind::Modal, { 250, 0, 350, 100 } };
+    harness->run_frame();
+    log.clear();
+    harness->key(Key::Escape);
+    harness->click({ 20, 50 }); // outside the layer, on the focused pad beneath it
+    harness->commit_text("x");
+    EXPECT_THAT(log, ElementsAre("right: key 2 ''", "right: press 20,50", "left: focus out", "right: focus in",
+                         "right: commit x", "right: preedit "));
+    EXPECT_EQ(harness->host().top_layer(), pads[1]);
+
+    pads[1]->shown_as.reset();
+    harness->run_frame();
+    EXPECT_EQ(harness->host().top_layer(), nullptr);
+    EXPECT_EQ(harness->host().focused(), pads[0]); // back where it was before the layer opened
+}
+
+TEST_F(Routing, APressBesideALightLayerOnlyClosesIt)
+{
+    harness->click({ 20, 50 });
+    pads[1]->shown_as = Layer { LayerKind::Light, { 250, 0, 350, 100 } };
+    harness->run_frame();
+    log.clear();
+    harness->click({ 20, 150 });
+    EXPECT_THAT(log, ElementsAre("right: dismissed"));
+    EXPECT_EQ(harness->host().top_layer(), nullptr);
+    harness->click({ 20, 150 });
+    EXPECT_THAT(log, ElementsAre("right: dismissed", "left: press 20,150"));
+}
+
 TEST_F(Routing, InvocationsByIdAndThoseRaisedByWidgetsReachTheRoot)
 {
     EXPECT_TRUE(harness->invoke("known", { ActionKind::Toggle, {} }));

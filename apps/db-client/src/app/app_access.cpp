@@ -49,6 +49,8 @@ std::optional<AccessNode> DbClientApp::accessibility() const
         toggle.rect = m_hits.sidebar_toggle;
         root.children.push_back(std::move(toggle));
     }
+    if (auto card = m_card.accessibility())
+        root.children.push_back(std::move(*card));
     if (auto palette = m_palette.accessibility())
         root.children.push_back(std::move(*palette));
     return root;
@@ -56,7 +58,10 @@ std::optional<AccessNode> DbClientApp::accessibility() const
 
 AccessNode DbClientApp::navigator_access() const
 {
+    Region const region = keyboard_region();
     AccessNode connections = node(AccessRole::List, "Connections", "db.connections");
+    connections.states.focusable = true;
+    connections.states.focused = region == Region::Connections;
     for (std::size_t index = 0; index < m_session.connections().size(); ++index) {
         SavedConnection const& saved = m_session.connections()[index];
         bool const active = index == m_session.active_index();
@@ -65,6 +70,8 @@ AccessNode DbClientApp::navigator_access() const
         row.states.selected = active;
         row.states.active = active && m_session.connected();
         row.states.busy = active && waits_for_worker();
+        // The row the keyboard is on, as a list's current item.
+        row.states.focused = region == Region::Connections && index == m_connection_cursor;
         if (!saved.is_sample)
             row.children.push_back(
                 node(AccessRole::Button, "Remove " + saved.name, "db.connection.remove:" + saved.id.to_text()));
@@ -74,6 +81,8 @@ AccessNode DbClientApp::navigator_access() const
     new_connection.description = "Shortcut: Control N";
     AccessNode schema = node(AccessRole::Tree, "Schema", "db.schema-tree");
     schema.children = access_nodes(m_tree, m_session.catalog(), m_session.selected_table());
+    schema.states.focusable = true;
+    schema.states.focused = region == Region::Tree;
     AccessNode navigator = node(AccessRole::Pane, "Database navigator", "db.sidebar");
     navigator.rect = m_rects.sidebar;
     navigator.children = { std::move(connections), std::move(new_connection), std::move(schema) };
@@ -87,7 +96,7 @@ AccessNode DbClientApp::tab_panel_access() const
     run.rect = m_hits.run;
     AccessNode snippets = node(AccessRole::Button, "SQL snippets", {}, "db.query.snippets");
     snippets.rect = m_hits.snippets;
-    snippets.states.expanded = m_snippets_open;
+    snippets.states.expanded = m_snippets_menu.is_open();
     AccessNode tools = node(AccessRole::Toolbar, "Query tools", "db.query-toolbar");
     tools.children = { std::move(run), std::move(snippets) };
     AccessNode sql = node(AccessRole::TextInput, "SQL query", {}, "db.editor.sql");
@@ -100,7 +109,8 @@ AccessNode DbClientApp::tab_panel_access() const
     panel.children.push_back(std::move(tools));
     panel.children.push_back(std::move(sql));
     if (shows_query_page()) {
-        for (Widget const* child : { static_cast<Widget const*>(&m_divider), static_cast<Widget const*>(&m_resize_menu) })
+        for (Widget const* child : { static_cast<Widget const*>(&m_divider), static_cast<Widget const*>(&m_resize_menu),
+                 static_cast<Widget const*>(&m_snippets_menu) })
             for (auto& child_node : collect_access_nodes(*child))
                 panel.children.push_back(std::move(child_node));
     }
@@ -108,6 +118,8 @@ AccessNode DbClientApp::tab_panel_access() const
         AccessNode results = node(AccessRole::Table, "Query results", "db.query-results");
         results.value = result_summary(*result);
         results.rect = m_rects.results;
+        results.states.focusable = true;
+        results.states.focused = keyboard_region() == Region::Results;
         panel.children.push_back(std::move(results));
         AccessNode export_csv = node(AccessRole::Button, "Export CSV", {}, "db.results.export");
         export_csv.rect = m_hits.export_csv;
@@ -120,6 +132,8 @@ AccessNode DbClientApp::tab_panel_access() const
         rows.description = data_page_line(m_session).value_or("");
         rows.value = rows.description;
         rows.rect = m_rects.data_grid;
+        rows.states.focusable = true;
+        rows.states.focused = keyboard_region() == Region::Results;
         panel.children.push_back(std::move(rows));
     }
     panel.children.push_back(node(AccessRole::Status, status_summary(), "db.status"));

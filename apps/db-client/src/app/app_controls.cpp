@@ -38,6 +38,8 @@ bool DbClientApp::perform_control(Context& context, std::string_view control_id,
     }
     if (control_id.starts_with(PALETTE_PREFIX))
         return m_palette.perform_semantic_action(context, control_id, value);
+    if (m_card.perform_semantic_action(context, control_id, value))
+        return true;
     if (auto const handled = perform_object_control(context, control_id, value))
         return *handled;
     if (control_id == "db.new-connection") {
@@ -58,7 +60,7 @@ bool DbClientApp::perform_control(Context& context, std::string_view control_id,
         if (control_id == "db.query.run")
             request_run();
         else
-            m_snippets_open = !m_snippets_open;
+            toggle_snippets_menu(context);
         return true;
     }
     if (control_id == "db.results.export")
@@ -70,14 +72,17 @@ bool DbClientApp::perform_control(Context& context, std::string_view control_id,
         }
         if (!is_kind(value, { ActionKind::Activate, ActionKind::Click }))
             return false;
-        m_editor.set_focused(true);
-        context.set_focus(m_editor);
+        if (m_session.results_tab() != ResultsTab::Query)
+            return false;
+        focus_region(context, Region::Editor);
         return true;
     }
     for (ResultsTab tab : RESULTS_TABS) {
         if (control_id == tab_control_id(tab)) {
             if (value.kind != ActionKind::Activate)
                 return false;
+            if (context.is_focused(m_divider))
+                context.clear_focus();
             switch_tab(tab);
             return true;
         }
@@ -87,6 +92,10 @@ bool DbClientApp::perform_control(Context& context, std::string_view control_id,
             return true;
         if (m_resize_menu.perform_semantic_action(context, control_id, value)) {
             apply_divider_requests(context);
+            return true;
+        }
+        if (m_snippets_menu.perform_semantic_action(context, control_id, value)) {
+            apply_chosen_snippet();
             return true;
         }
     }

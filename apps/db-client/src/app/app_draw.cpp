@@ -2,9 +2,7 @@
 #include <cmath>
 
 #include "db_client_app.hpp"
-#include "engine.hpp"
 #include "results_tabs.hpp"
-#include "snippets.hpp"
 #include "status_text.hpp"
 #include "structure_view.hpp"
 #include "vesk_ui/button.hpp"
@@ -19,11 +17,10 @@ using namespace vesk_ui;
 namespace {
 
 constexpr std::string_view RUN_LABEL = "▶  Run";
-constexpr std::string_view RUN_SHORTCUT = "⌘↵";
+constexpr std::string_view RUN_SHORTCUT = "Ctrl+↵";
 constexpr std::string_view SNIPPETS_LABEL = "Snippets ▾";
 constexpr std::string_view EXPORT_LABEL = "Export CSV";
 constexpr double BUBBLE_TEXT = 11.5;
-constexpr std::size_t CONFIRMATION_SQL_CHARACTERS = 220;
 
 /// The text drawn with its line box vertically centred on `middle`.
 void draw_centred(DrawContext& context, std::string_view text, double size, Color color, double left, double middle,
@@ -34,17 +31,6 @@ void draw_centred(DrawContext& context, std::string_view text, double size, Colo
 }
 
 Color hover_fill(Theme const& theme) { return paint::with_alpha(theme.colors.hover_ink, 16); }
-
-/// The first `count` characters of a UTF-8 text.
-std::string_view first_characters(std::string_view text, std::size_t count)
-{
-    std::size_t seen = 0;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if ((static_cast<unsigned char>(text[index]) & 0xC0) != 0x80 && seen++ == count)
-            return text.substr(0, index);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -63,17 +49,44 @@ void DbClientApp::draw(DrawContext& context)
         auto const alpha = std::uint8_t(std::lround(std::clamp(m_sidebar.reveal, 0.0, 1.0) * 128));
         context.scene.fill_rect(m_rects.scrim, paint::with_alpha(context.theme.colors.scrim, alpha));
     }
+    m_tree.focused = keyboard_region() == Region::Tree;
     if (m_sidebar.reveal > 0.001)
         draw_sidebar(context);
     draw_sidebar_toggle(context);
+    draw_focus_ring(context);
     draw_status_bubble(context);
-    if (shows_query_page())
+    if (shows_query_page()) {
         m_resize_menu.draw(context);
-    if (m_pending_confirmation)
-        draw_confirmation(context);
+        m_snippets_menu.draw(context);
+    }
+    m_card.draw(context);
     if (m_dialog.is_open())
         m_dialog.draw(context);
     m_palette.draw(context);
+}
+
+Rect DbClientApp::region_rect(Region region) const
+{
+    switch (region) {
+    case Region::Connections:
+        return { m_rects.sidebar.left, m_rects.sidebar.top, m_rects.sidebar.right, m_rects.schema_tree.top };
+    case Region::Tree:
+        return m_rects.schema_tree;
+    case Region::Editor:
+        return m_rects.editor;
+    case Region::Results:
+        return m_session.results_tab() == ResultsTab::Data ? m_rects.data_grid : m_rects.results;
+    }
+    return {};
+}
+
+void DbClientApp::draw_focus_ring(DrawContext& context)
+{
+    if (m_session.connections().empty())
+        return;
+    Rect const area = region_rect(keyboard_region());
+    if (area.width() > 4 && area.height() > 4)
+        context.scene.stroke_rounded_rect(area.inset(1), m_metrics.radius, 2, context.theme.colors.accent);
 }
 
 void DbClientApp::prepare_grids(TextRenderer const& text)
@@ -181,7 +194,7 @@ void DbClientApp::draw_query_page(DrawContext& context)
 
     double const snippets_width = std::max(text.measure(SNIPPETS_LABEL, 12.5).width + 24, 110.0);
     Rect const snippets { run.right + 8, run.top, run.right + 8 + snippets_width, run.bottom };
-    bool const snippets_lit = m_snippets_open || snippets.contains(m_pointer);
+    bool const snippets_lit = m_snippets_menu.is_open() || snippets.contains(m_pointer);
     context.scene.fill_rounded_rect(snippets, m_metrics.radius, snippets_lit ? theme.colors.accent : theme.colors.surface);
     context.scene.stroke_rounded_rect(snippets, m_metrics.radius, 1, surface::edge_outline(theme));
     draw_centred(context, SNIPPETS_LABEL, 12.5, snippets_lit ? theme.colors.on_accent : theme.colors.text,
@@ -195,8 +208,6 @@ void DbClientApp::draw_query_page(DrawContext& context)
         update_heights(m_query_grid, text);
         db_client::draw(m_query_grid, context.scene, text, theme, *result);
     }
-    if (m_snippets_open)
-        draw_snippets_menu(context);
 }
 
 void DbClientApp::draw_results_header(DrawContext& context)
@@ -207,7 +218,7 @@ void DbClientApp::draw_results_header(DrawContext& context)
     if (holds_result)
         button_width = context.text.measure(EXPORT_LABEL, 12).width + 20;
     ResultsHeaderParts const parts = split_results_header(m_rects.results_header, button_width);
-    if (!m_pending_confirmation) {
+    if (!m_card.is_open()) {
         SessionStatus const& status = m_session.status();
         Color const ink = status.kind == SessionStatus::Kind::Failed ? theme.colors.error : theme.colors.muted;
         draw_centred(context, results_header_text(status, holds_result), 12, ink, parts.text.left,
@@ -222,23 +233,6 @@ void DbClientApp::draw_results_header(DrawContext& context)
     look.pressed = enabled && m_export_pressed;
     look.disabled = !enabled;
     Button::paint(context.scene, context.text, theme, parts.export_button, EXPORT_LABEL, look);
-}
-
-void DbClientApp::draw_snippets_menu(DrawContext& context) const
-{
-    Theme const& theme = context.theme;
-    Rect const menu = Rect::from_size({ m_hits.snippets.left, m_hits.snippets.bottom + 2 },
-        { SNIPPET_MENU_WIDTH, SNIPPET_MENU_HEIGHT });
-    double const radius = std::min(std::min(menu.width(), menu.height()) / 2, 8.0);
-    context.scene.fill_rounded_rect(menu, radius, chrome::shell::panel_ground(theme));
-    context.scene.stroke_rounded_rect(menu, radius, 1, surface::edge_outline(theme));
-    for (std::size_t index = 0; index < SNIPPETS.size(); ++index) {
-        Rect const item { menu.left, menu.top + SNIPPET_ITEM_HEIGHT * double(index), menu.right,
-            menu.top + SNIPPET_ITEM_HEIGHT * double(index + 1) };
-        if (item.contains(m_pointer))
-            context.scene.fill_rounded_rect(item.inset(2), 5, hover_fill(theme));
-        draw_centred(context, SNIPPETS[index].label, 12, theme.colors.text, item.left + 12, item.center().y);
-    }
 }
 
 void DbClientApp::draw_status_bubble(DrawContext& context)
@@ -259,47 +253,6 @@ void DbClientApp::draw_status_bubble(DrawContext& context)
         return;
     context.scene.shadow(pill, size.height / 2, 12, paint::with_alpha(context.theme.colors.scrim, std::uint8_t(40 * alpha)));
     status_bubble::draw_pill(context.scene, context.text, context.theme, pill, m_status_summary, BUBBLE_TEXT, alpha);
-}
-
-void DbClientApp::draw_confirmation(DrawContext& context)
-{
-    Theme const& theme = context.theme;
-    Rect const window = rect();
-    context.scene.fill_rect(window, paint::with_alpha(theme.colors.scrim, 96));
-    Rect const card = layout::centered(window, { std::min(window.width(), 520.0), 238 });
-    surface::card(context.scene, theme, card, std::min(10.0, card.height() / 2));
-    context.text.draw_text(context.scene, "Run destructive statement?", 18, theme.colors.text,
-        { card.left + 24, card.top + 22 }, card.width() - 48, Font::UiStrong);
-    std::string connection = "No active connection";
-    if (auto const* active = m_session.active_connection())
-        connection = "Connection: " + active->name + " · " + connection_target_label(*active);
-    context.text.draw_text(context.scene, connection, 12, theme.colors.muted, { card.left + 24, card.top + 50 },
-        card.width() - 48);
-
-    Rect const code { card.left + 24, card.top + 74, card.right - 24, card.top + 162 };
-    context.scene.fill_rounded_rect(code, 6, theme.colors.header);
-    context.scene.stroke_rounded_rect(code, 6, 1, surface::edge_outline(theme));
-    context.scene.push_clip(code, 6);
-    std::string_view sql = first_characters(*m_pending_confirmation, CONFIRMATION_SQL_CHARACTERS);
-    double const line_height = context.text.line_metrics(12, Font::Code).height;
-    double y = code.top + 8;
-    while (!sql.empty() && y < code.bottom) {
-        std::size_t const end = std::min(sql.find('\n'), sql.size());
-        context.text.draw_text(context.scene, sql.substr(0, end), 12, theme.colors.text, { code.left + 10, y },
-            code.width() - 20, Font::Code);
-        sql.remove_prefix(std::min(end + 1, sql.size()));
-        y += line_height;
-    }
-    context.scene.pop_layer();
-    context.text.draw_text(context.scene, "This cannot be undone by the database client.", 11.5, theme.colors.muted,
-        { card.left + 24, code.bottom + 10 }, card.width() - 48);
-
-    m_hits.confirm_cancel = { card.right - 194, card.bottom - 48, card.right - 106, card.bottom - 16 };
-    m_hits.confirm_run = { card.right - 96, card.bottom - 48, card.right - 20, card.bottom - 16 };
-    Button::paint(context.scene, context.text, theme, m_hits.confirm_cancel, "Cancel",
-        { ButtonStyle::Normal, m_hits.confirm_cancel.contains(m_pointer), false, false, 12, 6 });
-    Button::paint(context.scene, context.text, theme, m_hits.confirm_run, "Run",
-        { ButtonStyle::Emphasised, m_hits.confirm_run.contains(m_pointer), false, false, 12, 6 });
 }
 
 } // namespace db_client::app

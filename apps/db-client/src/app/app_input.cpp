@@ -1,7 +1,7 @@
 #include <algorithm>
+#include <chrono>
 
 #include "db_client_app.hpp"
-#include "snippets.hpp"
 #include "vesk_ui/row_scroll.hpp"
 
 namespace db_client::app {
@@ -22,19 +22,15 @@ std::optional<Key> hit(std::vector<std::pair<Key, Rect>> const& regions, Point p
 
 bool is_shortcut(Modifiers modifiers) { return modifiers.control || modifiers.super; }
 
+/// Typing into the schema tree starts a new name after this pause.
+constexpr auto TYPE_AHEAD_PAUSE = std::chrono::seconds(1);
+
 } // namespace
 
 bool DbClientApp::handle_event(Context& context, Event const& event)
 {
-    // The dialog is modal: it takes every event while it is open.
-    if (m_dialog.is_open()) {
-        bool const consumed = m_dialog.handle_event(context, event);
-        if (!m_dialog.is_open())
-            context.request_layout();
-        return consumed;
-    }
-    if (m_palette.is_open())
-        return m_palette.handle_event(context, event);
+    // Menus, the card, the dialog and the palette are layers: while one is open the host hands
+    // it every event, and none arrives here.
     if (auto const* key = std::get_if<KeyPress>(&event))
         return handle_key(context, *key);
     if (auto const* move = std::get_if<PointerMove>(&event)) {
@@ -44,7 +40,7 @@ bool DbClientApp::handle_event(Context& context, Event const& event)
     if (auto const* press = std::get_if<PointerPress>(&event))
         return handle_press(context, *press);
     if (auto const* release = std::get_if<PointerRelease>(&event)) {
-        m_drag.reset();
+        end_divider_drag(context);
         handle_export_release(release->position);
         // The editor ends its selection drag wherever the button comes up.
         return shows_query_page() && m_editor.handle_event(context, event);
@@ -69,7 +65,7 @@ bool DbClientApp::handle_key(Context& context, KeyPress const& key)
     }
     if (is_shortcut(key.modifiers)) {
         if (key.key == Key::Enter) {
-            run_shortcut();
+            request_run();
             return true;
         }
         if (key.key == Key::Character && key.character == U'n') {
@@ -77,24 +73,24 @@ bool DbClientApp::handle_key(Context& context, KeyPress const& key)
             context.request_layout();
             return true;
         }
+        if (key.key == Key::Character && key.character == U'q') {
+            context.request_close();
+            return true;
+        }
     }
-    if (shows_query_page() && m_resize_menu.is_open() && m_resize_menu.handle_event(context, key)) {
+    if (handle_region_switch(context, key))
+        return true;
+    // The host's focus decides: the divider's own flag may lag until the next frame.
+    if (shows_query_page() && context.is_focused(m_divider) && m_divider.handle_key(key)) {
         apply_divider_requests(context);
         return true;
     }
-    if (shows_query_page() && m_divider.is_focused() && m_divider.handle_key(key)) {
-        apply_divider_requests(context);
+    Region const region = keyboard_region();
+    if (region == Region::Connections && handle_connections_key(key))
         return true;
-    }
+    if (region == Region::Tree && handle_tree_key(context, key))
+        return true;
     if (key.key == Key::Escape) {
-        if (m_pending_confirmation) {
-            answer_confirmation(false);
-            return true;
-        }
-        if (m_snippets_open) {
-            m_snippets_open = false;
-            return true;
-        }
         if (is_narrow(rect()) && m_sidebar.wants_open()) {
             close_sidebar();
             context.request_layout();
@@ -103,19 +99,99 @@ bool DbClientApp::handle_key(Context& context, KeyPress const& key)
     }
     if (m_session.connections().empty())
         return m_empty_state.handle_event(context, key);
-    if (!shows_query_page())
+    if (!shows_query_page() || region != Region::Editor)
         return false;
     bool const consumed = m_editor.handle_event(context, key);
     write_editor_change();
     return consumed;
 }
 
-void DbClientApp::run_shortcut()
+std::vector<Region> DbClientApp::regions_shown() const
 {
-    if (m_pending_confirmation)
-        answer_confirmation(true);
+    bool const sidebar = m_sidebar.reveal > 0.001 && !m_session.connections().empty();
+    return shown_regions(sidebar, shows_query_page());
+}
+
+Region DbClientApp::keyboard_region() const
+{
+    auto const shown = regions_shown();
+    if (std::ranges::find(shown, m_region) != shown.end())
+        return m_region;
+    return shows_query_page() ? Region::Editor : Region::Results;
+}
+
+void DbClientApp::focus_region(Context& context, Region region)
+{
+    m_region = region;
+    bool const editor = region == Region::Editor && shows_query_page();
+    m_editor.set_focused(editor);
+    if (editor)
+        context.set_focus(m_editor);
     else
-        request_run();
+        context.clear_focus();
+    m_tree.type_ahead.clear();
+    context.request_frame();
+}
+
+bool DbClientApp::handle_region_switch(Context& context, KeyPress const& key)
+{
+    bool const tab = (key.key == Key::Tab || key.key == Key::Backtab) && key.modifiers.control;
+    if (key.key != Key::F6 && !tab)
+        return false;
+    bool const backwards = key.modifiers.shift || key.key == Key::Backtab;
+    auto const shown = regions_shown();
+    focus_region(context, next_region(shown, keyboard_region(), backwards));
+    return true;
+}
+
+bool DbClientApp::handle_connections_key(KeyPress const& key)
+{
+    std::size_t const count = m_session.connections().size();
+    if (count == 0 || is_shortcut(key.modifiers))
+        return false;
+    m_connection_cursor = std::min(m_connection_cursor, count - 1);
+    switch (key.key) {
+    case Key::Up:
+        m_connection_cursor = m_connection_cursor == 0 ? 0 : m_connection_cursor - 1;
+        return true;
+    case Key::Down:
+        m_connection_cursor = std::min(m_connection_cursor + 1, count - 1);
+        return true;
+    case Key::Home:
+        m_connection_cursor = 0;
+        return true;
+    case Key::End:
+        m_connection_cursor = count - 1;
+        return true;
+    case Key::Enter:
+    case Key::Space: {
+        auto const& connection = m_session.connections()[m_connection_cursor];
+        if (auto connected = execute_operation(operation::Connect { connection.id.to_text() }); !connected)
+            m_session.show_status({ SessionStatus::Kind::Failed, std::move(connected.error()) });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool DbClientApp::handle_tree_key(Context& context, KeyPress const& key)
+{
+    if (context.now() - m_typed_at > TYPE_AHEAD_PAUSE)
+        m_tree.type_ahead.clear();
+    auto const tree_hit = press_key(m_tree, m_session.catalog(), key);
+    if (!tree_hit)
+        return false;
+    if (key.key == Key::Character)
+        m_typed_at = context.now();
+    apply(m_tree, *tree_hit);
+    // Enter on a table opens its rows, as a keyboard has no Data tab to click next.
+    if (auto const* selected = std::get_if<tree_hit::SelectTable>(&*tree_hit)) {
+        open_table(selected->table);
+        switch_tab(ResultsTab::Data);
+    }
+    context.request_layout();
+    return true;
 }
 
 void DbClientApp::handle_move(Context& context, PointerMove const& move)
@@ -123,7 +199,8 @@ void DbClientApp::handle_move(Context& context, PointerMove const& move)
     m_pointer = move.position;
     context.request_frame();
     if (m_drag) {
-        set_manual_height(true, m_drag->second + (move.position.y - m_drag->first));
+        m_drag->moved = m_drag->moved || move.position.y != m_drag->start_y;
+        set_manual_height(true, m_drag->start_height + (move.position.y - m_drag->start_y));
         context.request_layout();
         return;
     }
@@ -135,23 +212,10 @@ void DbClientApp::handle_move(Context& context, PointerMove const& move)
     pointer_moved(m_session.results_tab() == ResultsTab::Data ? m_data_grid : m_query_grid, move.position);
     if (m_session.connections().empty())
         m_empty_state.handle_event(context, move);
-    else if (shows_query_page() && m_resize_menu.is_open())
-        m_resize_menu.handle_event(context, move);
 }
 
 bool DbClientApp::handle_press(Context& context, PointerPress const& press)
 {
-    if (shows_query_page() && m_resize_menu.is_open()) {
-        // A press outside the menu closes it and still does what it would have done.
-        if (!m_resize_menu.menu_rect().contains(press.position)) {
-            m_resize_menu.close();
-            context.request_layout();
-        } else if (m_resize_menu.handle_event(context, press)) {
-            apply_divider_requests(context);
-            context.request_layout();
-            return true;
-        }
-    }
     if (shows_query_page() && m_divider.rect().contains(press.position)) {
         context.set_focus(m_divider);
         m_editor.set_focused(false);
@@ -160,7 +224,7 @@ bool DbClientApp::handle_press(Context& context, PointerPress const& press)
             return true;
         }
         if (press.button == PointerButton::Left) {
-            m_drag = std::pair { press.position.y, m_rects.editor.height() };
+            m_drag = DividerDrag { press.position.y, m_rects.editor.height() };
             return true;
         }
     }
@@ -183,14 +247,18 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
         return true;
     }
     if (m_sidebar.reveal > 0.001 && m_rects.sidebar.contains(point) && handle_sidebar_press(point)) {
+        if (auto const row = hit(m_hits.connection_rows, point)) {
+            m_connection_cursor = *row;
+            focus_region(context, Region::Connections);
+        }
         context.request_layout();
         return true;
     }
     if (auto const tab = hit(m_hits.tabs, point)) {
-        switch_tab(*tab);
-        m_resize_menu.close();
-        if (m_divider.is_focused())
+        // Before the divider leaves the tree with its page, so that it hears it lost the focus.
+        if (context.is_focused(m_divider))
             context.clear_focus();
+        switch_tab(*tab);
         context.request_layout();
         return true;
     }
@@ -200,6 +268,7 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
         return true;
     if (m_sidebar.reveal > 0.001 && m_tree.rect.contains(point)) {
         TreeHit const tree_hit = hit_test(m_tree, m_session.catalog(), point);
+        focus_region(context, Region::Tree);
         apply(m_tree, tree_hit);
         if (auto const* selected = std::get_if<tree_hit::SelectTable>(&tree_hit))
             open_table(selected->table);
@@ -211,6 +280,7 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
         ResultGrid& grid = tab == ResultsTab::Data ? m_data_grid : m_query_grid;
         auto const& result = tab == ResultsTab::Data ? m_session.current_page() : m_session.current_result();
         if (result && grid.rect.contains(point)) {
+            focus_region(context, Region::Results);
             if (auto const column = header_hit(grid, point))
                 toggle_sort(grid, *column, *result);
             return true;
@@ -219,12 +289,11 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
     if (tab != ResultsTab::Query)
         return false;
     bool const in_editor = m_rects.editor.contains(point);
-    m_editor.set_focused(in_editor);
     if (in_editor) {
-        context.set_focus(m_editor);
+        focus_region(context, Region::Editor);
         m_editor.handle_event(context, press);
         write_editor_change();
-    } else if (m_divider.is_focused()) {
+    } else if (context.is_focused(m_divider)) {
         context.clear_focus();
     }
     return in_editor;
@@ -251,34 +320,24 @@ bool DbClientApp::handle_sidebar_press(Point point)
 
 bool DbClientApp::handle_toolbar_press(Context& context, Point point)
 {
-    bool const query = m_session.results_tab() == ResultsTab::Query;
-    if (query && m_pending_confirmation) {
-        if (m_hits.confirm_cancel.contains(point) || m_hits.confirm_run.contains(point)) {
-            answer_confirmation(m_hits.confirm_run.contains(point));
-            return true;
-        }
-    }
-    if (!query)
+    if (m_session.results_tab() != ResultsTab::Query)
         return false;
     if (m_hits.run.contains(point)) {
         request_run();
         return true;
     }
     if (m_hits.snippets.contains(point)) {
-        m_snippets_open = !m_snippets_open;
+        toggle_snippets_menu(context);
         return true;
     }
-    if (!m_snippets_open)
-        return false;
-    m_snippets_open = false;
-    Point const menu_origin { m_hits.snippets.left, m_hits.snippets.bottom + 2 };
-    Rect const menu = Rect::from_size(menu_origin, { SNIPPET_MENU_WIDTH, SNIPPET_MENU_HEIGHT });
-    if (!menu.contains(point))
-        return false;
-    auto const index = std::size_t((point.y - menu.top) / SNIPPET_ITEM_HEIGHT);
-    replace_sql(SNIPPETS[std::min(index, SNIPPETS.size() - 1)].sql);
-    context.request_layout();
-    return true;
+    return false;
+}
+
+void DbClientApp::end_divider_drag(Context& context)
+{
+    // A drag leaves the keyboard with the editor: the divider keeps it only after a click.
+    if (auto const drag = std::exchange(m_drag, std::nullopt); drag && drag->moved && shows_query_page())
+        focus_region(context, Region::Editor);
 }
 
 bool DbClientApp::handle_export_press(Point point)

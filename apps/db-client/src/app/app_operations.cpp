@@ -2,6 +2,7 @@
 
 #include "db_action_dispatch.hpp"
 #include "db_client_app.hpp"
+#include "engine.hpp"
 #include "overloaded.hpp"
 #include "statement_inspection.hpp"
 
@@ -162,16 +163,18 @@ void DbClientApp::request_run()
 {
     std::string const sql = m_editor.text();
     if (needs_confirmation(sql))
-        m_pending_confirmation = sql;
+        set_pending_confirmation(sql);
     else
         run_sql(sql);
 }
 
-void DbClientApp::answer_confirmation(bool run)
+void DbClientApp::set_pending_confirmation(std::string sql)
 {
-    auto pending = std::exchange(m_pending_confirmation, std::nullopt);
-    if (pending && run)
-        run_sql(*pending);
+    std::string connection = "No active connection";
+    if (auto const* active = m_session.active_connection())
+        connection = "Connection: " + active->name + " · " + connection_target_label(*active);
+    m_snippets_menu.close();
+    m_card.open(std::move(sql), std::move(connection));
 }
 
 void DbClientApp::add_connection(SavedConnection connection)

@@ -92,6 +92,8 @@ void DbClientApp::draw_connection_row(DrawContext& context, std::size_t index, R
         context.scene.fill_rounded_rect(row, m_metrics.radius, theme.colors.selected);
     else if (hovered)
         context.scene.fill_rounded_rect(row, m_metrics.radius, paint::with_alpha(theme.colors.hover_ink, 16));
+    if (keyboard_region() == Region::Connections && index == m_connection_cursor)
+        context.scene.stroke_rounded_rect(row.inset(1), m_metrics.radius, 1.5, theme.colors.accent);
 
     Rect const badge = Rect::from_size({ row.left + 8, row.top + 9 }, { 22, 22 });
     Color const badge_fill = engine_colour(theme, connection.engine);

@@ -8,6 +8,7 @@
 #include "document_reads.hpp"
 #include "editor_text.hpp"
 #include "sample_database.hpp"
+#include "snippets.hpp"
 #include "status_text.hpp"
 #include "vesk_ui/text_renderer.hpp"
 
@@ -35,6 +36,8 @@ DbClientApp::DbClientApp(Session session, bool sample_workspace, WorkspaceDocume
     m_host.set_report_typed_action([this](vesk_actions::dispatch::DispatchReport const&) { commit_document(); });
     m_palette.add_provider(std::make_shared<DbSearchProvider>(m_catalog));
     m_dialog.set_save_handler([this](SavedConnection connection) { add_connection(std::move(connection)); });
+    // The card answers with the text as it was asked about, whatever the editor holds now.
+    m_card.set_run_handler([this](std::string const& sql) { run_sql(sql); });
     m_status_summary = app::status_summary(m_session);
 }
 
@@ -53,7 +56,9 @@ void DbClientApp::pin_status_bubble(TimePoint now)
 
 void DbClientApp::sync(Context& context)
 {
+    m_divider.sync(context);
     apply_divider_requests(context);
+    apply_chosen_snippet();
     if (m_empty_state.take_activated())
         open_connection_dialog();
     if (!std::exchange(m_initialised, true) && m_sample_workspace && read_editor_sql(m_document.doc).empty()) {
@@ -101,6 +106,12 @@ void DbClientApp::apply_divider_requests(Context& context)
             break;
         }
     }
+}
+
+void DbClientApp::apply_chosen_snippet()
+{
+    if (auto const chosen = m_snippets_menu.take_chosen(); chosen && *chosen < SNIPPETS.size())
+        replace_sql(SNIPPETS[*chosen].sql);
 }
 
 void DbClientApp::read_document_connections()
@@ -155,9 +166,9 @@ void DbClientApp::write_editor_change()
 
 void DbClientApp::replace_sql(std::string_view sql)
 {
-    write_editor_sql(m_document.doc, sql);
-    commit_document();
     bind_editor();
+    m_editor.replace_text(sql);
+    write_editor_change();
     lay_out();
 }
 
@@ -181,6 +192,15 @@ void DbClientApp::nudge_height(double delta)
 void DbClientApp::open_resize_menu(Context& context)
 {
     m_resize_menu.open(context, m_rects.divider, m_rects.content);
+    m_layout_changed = true;
+}
+
+void DbClientApp::toggle_snippets_menu(Context& context)
+{
+    if (m_snippets_menu.is_open())
+        m_snippets_menu.close();
+    else
+        m_snippets_menu.open(context, m_hits.snippets, rect());
     m_layout_changed = true;
 }
 
@@ -218,6 +238,8 @@ void DbClientApp::apply_layout(Context& context, Rect rect)
     Rect const content = m_rects.content;
     m_empty_state.apply_layout(context, { content.left, content.top + m_metrics.toolbar, content.right, content.bottom });
     m_resize_menu.reanchor(context.text(), m_rects.divider, content);
+    m_snippets_menu.reanchor(context.text(), m_hits.snippets, rect);
+    m_card.apply_layout(context, rect);
     m_dialog.apply_layout(context, rect);
     m_palette.apply_layout(context, rect);
 }
@@ -225,13 +247,13 @@ void DbClientApp::apply_layout(Context& context, Rect rect)
 void DbClientApp::open_connection_dialog()
 {
     m_dialog.open();
-    m_snippets_open = false;
+    m_snippets_menu.close();
     m_layout_changed = true;
 }
 
 void DbClientApp::open_palette(Context& context)
 {
-    m_snippets_open = false;
+    m_snippets_menu.close();
     offer_workspace_verbs();
     m_palette.open(context, rect());
 }
@@ -274,7 +296,7 @@ void DbClientApp::lay_out()
 
 bool DbClientApp::needs_layout_tree()
 {
-    bool const menu_shown = shows_query_page() && m_resize_menu.is_open();
+    bool const menu_shown = shows_query_page() && (m_resize_menu.is_open() || m_snippets_menu.is_open());
     auto const shape
         = std::tuple { m_session.connections().empty(), menu_shown, m_session.results_tab(), m_dialog.is_open() };
     bool const changed = std::exchange(m_layout_changed, false) || m_tree_shape != shape;
@@ -292,9 +314,14 @@ std::vector<Widget*> DbClientApp::children()
         shown = { &m_empty_state };
     else if (m_session.results_tab() == ResultsTab::Query)
         shown = { &m_editor, &m_divider };
-    if (shows_query_page() && m_resize_menu.is_open())
-        shown.push_back(&m_resize_menu);
-    // Last: drawn on top of everything and, while open, the first to take input.
+    if (shows_query_page()) {
+        for (ContextMenu* menu : { static_cast<ContextMenu*>(&m_resize_menu), static_cast<ContextMenu*>(&m_snippets_menu) })
+            if (menu->is_open())
+                shown.push_back(menu);
+    }
+    if (m_card.is_open())
+        shown.push_back(&m_card);
+    // Last: drawn on top of everything.
     shown.push_back(&m_palette);
     return shown;
 }
@@ -310,10 +337,6 @@ bool DbClientApp::needs_frame(TimePoint now) const
 
 CursorShape DbClientApp::cursor_shape(Point position) const
 {
-    if (m_dialog.is_open())
-        return m_dialog.cursor_shape(position);
-    if (m_palette.is_open())
-        return m_palette.cursor_shape(position);
     if (m_session.connections().empty())
         return m_empty_state.cursor_shape(position);
     if (m_session.results_tab() != ResultsTab::Query)
@@ -327,19 +350,11 @@ CursorShape DbClientApp::cursor_shape(Point position) const
 
 bool DbClientApp::accepts_text_input() const
 {
-    if (m_dialog.is_open())
-        return m_dialog.accepts_text_input();
-    if (m_palette.is_open())
-        return m_palette.accepts_text_input();
     return shows_query_page() && m_editor.is_focused();
 }
 
 std::optional<Rect> DbClientApp::ime_cursor_rect() const
 {
-    if (m_dialog.is_open())
-        return m_dialog.ime_cursor_rect();
-    if (m_palette.is_open())
-        return m_palette.ime_cursor_rect();
     return accepts_text_input() ? m_editor.ime_cursor_rect() : std::nullopt;
 }
 

@@ -10,15 +10,18 @@
 
 #include "db_action.hpp"
 #include "db_catalog.hpp"
+#include "confirmation_card.hpp"
 #include "connection_dialog.hpp"
 #include "csv_export.hpp"
 #include "db_client_operation.hpp"
 #include "query_divider.hpp"
 #include "query_editor_child.hpp"
 #include "query_resize_menu.hpp"
+#include "regions.hpp"
 #include "result_grid.hpp"
 #include "schema_tree.hpp"
 #include "session.hpp"
+#include "snippets_menu.hpp"
 #include "workspace_document.hpp"
 #include "workspace_layout.hpp"
 #include "vesk_actions/registry/action_registry.hpp"
@@ -44,8 +47,13 @@ struct HitRegions {
     vesk_ui::Rect snippets;
     /// The results header's "Export CSV" button, while a query result is held.
     vesk_ui::Rect export_csv;
-    vesk_ui::Rect confirm_cancel;
-    vesk_ui::Rect confirm_run;
+};
+
+/// A drag of the divider: where the pointer and the editor's height started.
+struct DividerDrag {
+    double start_y = 0;
+    double start_height = 0;
+    bool moved = false;
 };
 
 /// The typed action whose answer is still owed.
@@ -63,10 +71,10 @@ struct InFlightOperation {
 ///      once, the worker's replies, collaborators' changes, the document's connections and SQL
 ///      text, the action catalog, and the command palette's resource and pending operation;
 ///   2. `apply_layout` when the toolkit lays out: sidebar rules, then the layout pass;
-///   3. `draw`: metrics (laying out again when they changed), the pages, the sidebar, the
-///      bubble, the menus and the confirmation card, recording the hit regions for input, then
-///      the dialog and the command palette over everything.
-/// The dialog and the open palette are modal: each takes every event while it is open.
+///   3. `draw`: metrics (laying out again when they changed), the pages, the sidebar and the
+///      bubble, recording the hit regions for input, then the layers over everything.
+/// The menus, the confirmation card, the dialog and the palette are layers: while one is open
+/// the toolkit's host gives it every key and pointer event, and the workspace gets none.
 /// UI thread only.
 class DbClientApp final : public vesk_ui::Widget {
 public:
@@ -85,14 +93,24 @@ public:
     QueryEditorChild const& editor() const { return m_editor; }
     QueryDivider const& divider() const { return m_divider; }
     QueryResizeMenu const& resize_menu() const { return m_resize_menu; }
-    std::optional<std::string> const& pending_confirmation() const { return m_pending_confirmation; }
+    SnippetsMenu const& snippets_menu() const { return m_snippets_menu; }
+    std::optional<std::string> const& pending_confirmation() const { return m_card.sql(); }
+    ConfirmationCard const& confirmation() const { return m_card; }
     std::optional<double> manual_height() const { return m_manual_height; }
     std::optional<InFlightOperation> const& in_flight() const { return m_in_flight; }
     bool is_sample_workspace() const { return m_sample_workspace; }
     std::shared_ptr<DbCatalog const> catalog() const { return m_catalog; }
     vesk_actions::transport::LocalTransport& transport() { return m_transport; }
     vesk_ui::palette::CommandPalette const& palette() const { return m_palette; }
-    bool snippets_open() const { return m_snippets_open; }
+    bool snippets_open() const { return m_snippets_menu.is_open(); }
+    /// The region that has the keyboard.
+    Region focused_region() const { return m_region; }
+    SchemaTree const& schema_tree() const { return m_tree; }
+    /// The connection row the keyboard is on.
+    std::size_t connection_cursor() const { return m_connection_cursor; }
+    /// Gives `region` the keyboard: the editor takes the toolkit's focus, the others leave it
+    /// with the workspace, which hands them their keys.
+    void focus_region(vesk_ui::Context& context, Region region);
     ConnectionDialog& connection_dialog() { return m_dialog; }
     /// Opens the "New database connection" dialog with its fields reset.
     void open_connection_dialog();
@@ -103,7 +121,8 @@ public:
     std::string status_summary() const;
     /// Shows the status bubble and holds it as if hovered.
     void pin_status_bubble(vesk_ui::TimePoint now);
-    void set_pending_confirmation(std::string sql) { m_pending_confirmation = std::move(sql); }
+    /// Holds `sql` back behind the confirmation card.
+    void set_pending_confirmation(std::string sql);
 
     // Operations (Control actions, typed actions and input all end here).
 
@@ -112,8 +131,6 @@ public:
     void run_sql(std::string const& sql);
     /// The Run command: the editor's text runs, or waits for confirmation when it may change data.
     void request_run();
-    /// Answers the pending confirmation: Run runs the stored text as it was asked for.
-    void answer_confirmation(bool run);
     /// Exports the query result shown, as `ExportCsv` for it; a refusal becomes the status.
     /// False, and nothing happens, without an active connection holding a result.
     bool export_shown_result();
@@ -124,6 +141,7 @@ public:
     void set_manual_height(bool manual, double height);
     void nudge_height(double delta);
     void open_resize_menu(vesk_ui::Context& context);
+    void toggle_snippets_menu(vesk_ui::Context& context);
     void add_connection(SavedConnection connection);
     /// Opens an SQLite file given on the command line: selects and connects the saved connection
     /// to that file, or adds one named after it. A path that is not a file only says so; nothing
@@ -132,7 +150,8 @@ public:
     void remove_connection(std::size_t index);
     void toggle_sidebar();
     void close_sidebar();
-    /// Replaces the shared SQL text (splicing only what differs) and shows it in the editor.
+    /// Replaces the SQL text through the editor, as one step its undo takes back; only what
+    /// differs is spliced into the shared text.
     void replace_sql(std::string_view sql);
 
     // The toolkit's widget interface.
@@ -166,6 +185,8 @@ public:
 private:
     // Layout and per-frame work (db_client_app.cpp).
     void apply_divider_requests(vesk_ui::Context& context);
+    /// Replaces the text with the snippet chosen from the menu, if one was.
+    void apply_chosen_snippet();
     /// Merges what collaborators wrote to the workspace folder; a log that cannot be read
     /// becomes the status, once.
     void receive_document();
@@ -194,12 +215,11 @@ private:
     void draw_data_page(vesk_ui::DrawContext& context);
     void draw_query_page(vesk_ui::DrawContext& context);
     void draw_results_header(vesk_ui::DrawContext& context);
-    void draw_snippets_menu(vesk_ui::DrawContext& context) const;
     void draw_sidebar(vesk_ui::DrawContext& context);
     void draw_connection_row(vesk_ui::DrawContext& context, std::size_t index, vesk_ui::Rect row);
     void draw_sidebar_toggle(vesk_ui::DrawContext& context);
     void draw_status_bubble(vesk_ui::DrawContext& context);
-    void draw_confirmation(vesk_ui::DrawContext& context);
+    void draw_focus_ring(vesk_ui::DrawContext& context);
 
     // Input (app_input.cpp).
     bool handle_key(vesk_ui::Context& context, vesk_ui::KeyPress const& key);
@@ -209,10 +229,19 @@ private:
     bool handle_toolbar_press(vesk_ui::Context& context, vesk_ui::Point point);
     bool handle_export_press(vesk_ui::Point point);
     void handle_export_release(vesk_ui::Point point);
+    void end_divider_drag(vesk_ui::Context& context);
     void handle_move(vesk_ui::Context& context, vesk_ui::PointerMove const& move);
     bool handle_wheel(vesk_ui::Context& context, vesk_ui::Wheel const& wheel);
     void open_table(TableRef const& table);
-    void run_shortcut();
+    /// F6, Shift+F6, Control+Tab and Control+Shift+Tab move between the regions shown.
+    bool handle_region_switch(vesk_ui::Context& context, vesk_ui::KeyPress const& key);
+    bool handle_connections_key(vesk_ui::KeyPress const& key);
+    bool handle_tree_key(vesk_ui::Context& context, vesk_ui::KeyPress const& key);
+    std::vector<Region> regions_shown() const;
+    /// The region that takes keys now: the focused one, or the editor (the results off the
+    /// Query tab) when the focused one is hidden.
+    Region keyboard_region() const;
+    vesk_ui::Rect region_rect(Region region) const;
     void open_palette(vesk_ui::Context& context);
     /// What the action catalog and the workspace's verbs are built from, as the frame has it.
     CatalogInputs catalog_inputs() const;
@@ -241,6 +270,8 @@ private:
     QueryEditorChild m_editor;
     QueryDivider m_divider;
     QueryResizeMenu m_resize_menu;
+    SnippetsMenu m_snippets_menu;
+    ConfirmationCard m_card;
     ConnectionDialog m_dialog;
     CsvExport m_export;
     vesk_ui::EmptyState m_empty_state;
@@ -253,7 +284,6 @@ private:
     WorkspaceMetrics m_metrics;
     HitRegions m_hits;
     std::optional<double> m_manual_height;
-    std::optional<std::string> m_pending_confirmation;
     std::optional<std::string> m_pending_selection;
     std::optional<InFlightOperation> m_in_flight;
     std::string m_status_summary;
@@ -263,8 +293,11 @@ private:
     /// The generations the grids were last prepared for.
     std::optional<std::uint64_t> m_query_grid_generation;
     std::optional<std::uint64_t> m_data_grid_generation;
-    /// Divider drag: the pointer's y and the editor height when it started.
-    std::optional<std::pair<double, double>> m_drag;
+    std::optional<DividerDrag> m_drag;
+    Region m_region = Region::Editor;
+    std::size_t m_connection_cursor = 0;
+    /// When the schema tree's type-ahead last grew.
+    vesk_ui::TimePoint m_typed_at;
     /// What the layout tree was last built for: no connections, menu open, tab, dialog open.
     std::optional<std::tuple<bool, bool, ResultsTab, bool>> m_tree_shape;
     bool m_sample_workspace;
@@ -272,7 +305,6 @@ private:
     bool m_initialised = false;
     bool m_layout_changed = false;
     bool m_run_hovered = false;
-    bool m_snippets_open = false;
     /// The left button went down on the enabled "Export CSV" button and is still down.
     bool m_export_pressed = false;
 };

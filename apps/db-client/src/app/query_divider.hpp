@@ -50,6 +50,8 @@ public:
     bool perform_semantic_action(
         vesk_ui::Context& context, std::string_view control_id, vesk_ui::ActionValue const& value) override;
     bool is_focusable() const override { return true; }
+    /// Follows the host's focus, which a page switch may have taken without telling.
+    void sync(vesk_ui::Context& context) override { m_focused = context.is_focused(*this); }
 
 protected:
     bool on_key_press(vesk_ui::Context& context, vesk_ui::KeyPress const& key) override;

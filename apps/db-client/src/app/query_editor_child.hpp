@@ -20,6 +20,8 @@ public:
     QueryEditorChild();
 
     std::string const& text() const { return m_editor.text(); }
+    /// Makes the text `text` as one step the editor's undo takes back.
+    void replace_text(std::string_view text) { m_editor.set_text(text); }
     /// Binds the editor to the shared SQL text the document holds now and pulls what others
     /// changed.
     void bind(vesk_doc::Document& document);

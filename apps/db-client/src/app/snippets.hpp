@@ -27,8 +27,4 @@ inline constexpr std::array<Snippet, 5> SNIPPETS { {
         "GROUP BY g.genre_id\nORDER BY tracks DESC;" },
 } };
 
-inline constexpr double SNIPPET_MENU_WIDTH = 240;
-inline constexpr double SNIPPET_MENU_HEIGHT = 140;
-inline constexpr double SNIPPET_ITEM_HEIGHT = 28;
-
 } // namespace db_client::app

@@ -236,6 +236,11 @@ CursorShape ConnectionDialog::cursor_shape(Point position) const
     return on_control ? CursorShape::Pointer : CursorShape::Default;
 }
 
+std::optional<Layer> ConnectionDialog::layer() const
+{
+    return m_open ? std::optional(Layer { LayerKind::Modal, m_layout.card }) : std::nullopt;
+}
+
 std::optional<Rect> ConnectionDialog::ime_cursor_rect() const
 {
     if (!m_open || m_focused == NO_FIELD)

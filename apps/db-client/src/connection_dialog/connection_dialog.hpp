@@ -60,6 +60,7 @@ public:
     std::optional<vesk_ui::Rect> ime_cursor_rect() const override;
     bool accepts_text_input() const override;
     std::optional<vesk_ui::AccessNode> accessibility() const override;
+    std::optional<vesk_ui::Layer> layer() const override;
     /// Handles every id starting with "db.modal." while open (unlisted ids and kinds do nothing).
     bool perform_semantic_action(
         vesk_ui::Context& context, std::string_view control_id, vesk_ui::ActionValue const& value) override;

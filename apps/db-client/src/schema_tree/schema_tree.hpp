@@ -14,6 +14,10 @@
 #include "vesk_ui/forward.hpp"
 #include "vesk_ui/geometry.hpp"
 
+namespace vesk_ui {
+struct KeyPress;
+} // namespace vesk_ui
+
 namespace db_client {
 
 /// One line of the schema tree. Rows are plain values: they carry what painting needs, so they
@@ -86,6 +90,12 @@ struct SchemaTree {
     std::size_t scroll = 0;
     double row_height = 24;
     double header_height = 26;
+    /// The row the keyboard is on, as an index of the whole tree; none until a key moved it.
+    std::optional<std::size_t> cursor;
+    /// The keyboard's row is outlined only while the tree has the keyboard.
+    bool focused = false;
+    /// What was typed to jump to a row by name; the workspace clears it after a pause.
+    std::string type_ahead;
 };
 
 /// "name", then "  PK" for a key column or " ·" for a NOT NULL one, two spaces, the data type.
@@ -110,6 +120,13 @@ void draw(SchemaTree& tree, vesk_ui::TextRenderer const& text, vesk_ui::Scene& s
 TreeHit hit_test(SchemaTree const& tree, Catalog const& catalog, vesk_ui::Point point);
 /// Carries out the tree's part of a hit: toggles, or the new selection.
 void apply(SchemaTree& tree, TreeHit const& hit);
+/// What a key asks of the tree. Up, Down, Home, End and the page keys move the cursor; Right
+/// expands the row or steps onto its first child; Left collapses it or steps out to its parent;
+/// Enter and Space open a table (a column opens its table) or toggle a schema; typed letters jump
+/// to the next row whose name starts with them. The cursor moves and scrolls into view here; the
+/// hit returned is for the caller to carry out like a press's. Nothing when the key is not the
+/// tree's.
+std::optional<TreeHit> press_key(SchemaTree& tree, Catalog const& catalog, vesk_ui::KeyPress const& key);
 /// Scrolls by whole rows, within the rows of the last draw.
 void scroll_by(SchemaTree& tree, std::ptrdiff_t delta);
 

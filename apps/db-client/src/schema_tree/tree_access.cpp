@@ -23,18 +23,27 @@ std::vector<vesk_ui::AccessNode> access_nodes(
 {
     std::vector<vesk_ui::AccessNode> nodes;
     nodes.reserve(catalog.size());
+    // The keyboard's row is the focused node while the tree has the keyboard.
+    std::optional<TreeRow> cursor_row;
+    if (tree.focused && tree.cursor) {
+        if (auto rows = tree_window(tree, catalog, *tree.cursor, 1).rows; !rows.empty())
+            cursor_row = std::move(rows.front());
+    }
     for (SchemaInfo const& schema : catalog) {
         vesk_ui::AccessNode node;
         node.id = schema_control_id(schema.name);
         node.role = vesk_ui::AccessRole::TreeItem;
         node.label = schema.name;
         node.states.expanded = tree.expanded_schemas.contains(schema.name);
+        node.states.focused = cursor_row == TreeRow { tree_row::Schema { schema.name, schema.tables.size() } };
         std::vector<vesk_ui::AccessNode> tables;
         tables.reserve(schema.tables.size());
         for (TableInfo const& table : schema.tables) {
             bool const selected = session_selection && session_selection->schema == schema.name
                 && session_selection->table == table.name;
             tables.push_back(table_node(schema, table, selected));
+            auto const* at = cursor_row ? std::get_if<tree_row::Table>(&*cursor_row) : nullptr;
+            tables.back().states.focused = at && at->table == TableRef { schema.name, table.name };
         }
         nodes.push_back(std::move(node).with_children(std::move(tables)));
     }

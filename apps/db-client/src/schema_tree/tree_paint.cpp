@@ -61,6 +61,14 @@ public:
             row);
     }
 
+    /// Outlines the keyboard's row.
+    void cursor(double top) const
+    {
+        double const radius = std::min(std::min(width() - 2 * INSET, m_tree.row_height) / 2, 5.0);
+        m_scene.stroke_rounded_rect(
+            { left() + INSET, top, right() - INSET, top + m_tree.row_height }, radius, 1.5, m_colors.accent);
+    }
+
 private:
     void schema_row(tree_row::Schema const& row, double top) const
     {
@@ -148,8 +156,12 @@ void draw(SchemaTree& tree, vesk_ui::TextRenderer const& text, vesk_ui::Scene& s
     TreePainter const painter(tree, text, scene, theme);
     painter.header();
     double const first_top = tree.rect.top + tree.header_height;
-    for (std::size_t index = 0; index < tree.rows.size(); ++index)
-        painter.row(tree.rows[index], first_top + double(index) * tree.row_height);
+    for (std::size_t index = 0; index < tree.rows.size(); ++index) {
+        double const top = first_top + double(index) * tree.row_height;
+        painter.row(tree.rows[index], top);
+        if (tree.focused && tree.cursor == tree.scroll + index)
+            painter.cursor(top);
+    }
 }
 
 } // namespace db_client

@@ -200,27 +200,33 @@ TEST(Confirmation, RunsTheStoredTextEvenAfterTheEditorChanged)
     EXPECT_EQ(app.session().history().back().sql, "DELETE FROM genres WHERE genre_id = 6");
 }
 
-TEST(Confirmation, CancelEscapeAndSnippetsLeaveTheDatabaseAlone)
+TEST(Confirmation, CancelEscapeAndTheKeyboardLeaveTheDatabaseAlone)
 {
     Workspace workspace = Workspace::standard(StartSwitch::Confirm);
     DbClientApp& app = workspace.app();
-    // A snippet replaces the text only; the confirmation stays.
-    ASSERT_TRUE(workspace.harness().invoke("db.query.snippets"));
-    workspace.harness().run_frame();
-    vesk_ui::Rect const snippets = app.hits().snippets;
-    workspace.harness().click({ snippets.left + 20, snippets.bottom + 2 + 28 * 3 + 14 });
-    EXPECT_EQ(app.editor().text(), SNIPPETS[3].sql);
-    EXPECT_EQ(app.pending_confirmation(), "DROP TABLE albums;");
-    EXPECT_FALSE(app.snippets_open());
-
-    workspace.harness().run_frame();
-    workspace.harness().click(app.hits().confirm_cancel.center());
+    vesk_ui::testing::Harness& harness = workspace.harness();
+    harness.click(app.confirmation().cancel_rect().center());
     EXPECT_FALSE(app.pending_confirmation());
+
+    // Keys press the focused button, and Cancel is focused first.
+    for (auto const key : { vesk_ui::Key::Escape, vesk_ui::Key::Enter, vesk_ui::Key::Space }) {
+        app.set_pending_confirmation("DROP TABLE albums;");
+        harness.key(key);
+        EXPECT_FALSE(app.pending_confirmation()) << int(key);
+    }
     app.set_pending_confirmation("DROP TABLE albums;");
-    workspace.harness().key(vesk_ui::Key::Escape);
+    harness.key('w', { .control = true });
     EXPECT_FALSE(app.pending_confirmation());
     EXPECT_EQ(app.session().history().size(), 1u);
     EXPECT_FALSE(app.session().running());
+
+    app.replace_sql("DELETE FROM genres WHERE genre_id = 6");
+    app.request_run();
+    harness.key(vesk_ui::Key::Tab);
+    harness.key(vesk_ui::Key::Enter);
+    EXPECT_FALSE(app.pending_confirmation());
+    app.session().wait_for_replies();
+    EXPECT_EQ(app.session().history().back().sql, "DELETE FROM genres WHERE genre_id = 6");
 }
 
 } // namespace

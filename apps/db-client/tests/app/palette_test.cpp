@@ -235,5 +235,48 @@ TEST(PaletteSavedQueries, SavingTheCurrentQueryIsSharedAndSaved)
     EXPECT_NE(testing::folder_bytes(folder.path()).find("Artist names"), std::string::npos);
 }
 
+TEST(PaletteSavedQueries, AResultsOtherVerbsAreListedAndADestructiveOneAsksFirst)
+{
+    db_client::testing::TempFolder const folder;
+    Workspace workspace(empty_start(testing::document_in(folder.path())));
+    DbClientApp& app = workspace.app();
+    vesk_ui::testing::Harness& harness = workspace.harness();
+    app.replace_sql("SELECT name FROM artists");
+    workspace.settle();
+    harness.key('k', { .control = true });
+    harness.type("save current");
+    harness.key(Key::Enter);
+    harness.key('a', { .control = true });
+    harness.type("Artist names");
+    harness.key(Key::Enter);
+    ASSERT_EQ(read_saved_queries(app.document().doc).size(), 1u);
+    harness.run_frame();
+
+    harness.key('a', { .control = true });
+    harness.type("artist names");
+    auto const& rows = app.palette().rows();
+    auto const hit = std::ranges::find(rows, "Artist names", &PaletteRow::title);
+    ASSERT_NE(hit, rows.end());
+    while (app.palette().selected_row() < std::size_t(hit - rows.begin()))
+        harness.key(Key::Down);
+    harness.key(Key::Right); // at the end of the query: the result's verbs
+    ASSERT_EQ(app.palette().stage(), Stage::ChoosingVerb);
+    std::vector<std::string> titles;
+    for (auto const& row : app.palette().rows())
+        titles.push_back(row.title);
+    EXPECT_EQ(titles, (std::vector<std::string> { "Run saved query", "Remove saved query" }));
+    harness.key(Key::Escape);
+    EXPECT_EQ(app.palette().stage(), Stage::Searching);
+
+    harness.key(Key::Tab);
+    harness.key(Key::Down);
+    harness.key(Key::Enter);
+    ASSERT_EQ(app.palette().stage(), Stage::Confirming);
+    EXPECT_EQ(read_saved_queries(app.document().doc).size(), 1u);
+    harness.key(Key::Enter);
+    EXPECT_TRUE(read_saved_queries(app.document().doc).empty());
+    EXPECT_EQ(app.palette().notice(), (Notice { "Remove saved query — done", Notice::Tone::Done }));
+}
+
 } // namespace
 } // namespace db_client::app

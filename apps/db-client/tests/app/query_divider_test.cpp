@@ -103,8 +103,12 @@ TEST_F(QueryDividerTest, MenuChangesTheHeightAndTabsHideIt)
     harness().click(app().rects().divider.center(), vesk_ui::PointerButton::Right);
     harness().run_frame();
     ASSERT_TRUE(app().resize_menu().is_open());
+    // A click beside the menu only closes it; the next one reaches the tab.
     harness().click(app().hits().tabs[1].second.center());
     EXPECT_FALSE(app().resize_menu().is_open());
+    EXPECT_EQ(app().session().results_tab(), ResultsTab::Query);
+    harness().click(app().hits().tabs[1].second.center());
+    harness().run_frame();
     EXPECT_FALSE(app().divider().is_focused());
     EXPECT_EQ(app().session().results_tab(), ResultsTab::Data);
 }

@@ -24,10 +24,10 @@ TEST(WorkspaceView, ButtonsAndTreeSitWhereTheLayoutPutsThem)
 TEST(WorkspaceView, ConfirmationCardFillsANarrowWindow)
 {
     Workspace workspace = Workspace::standard(StartSwitch::Confirm, {}, { 400, 600 });
-    HitRegions const& hits = workspace.app().hits();
+    ConfirmationCard const& card = workspace.app().confirmation();
     // The card is min(window, 520) wide: its buttons sit against its right edge at 400.
-    EXPECT_EQ(hits.confirm_run.right, 380);
-    EXPECT_EQ(hits.confirm_cancel.left, 206);
+    EXPECT_EQ(card.run_rect().right, 380);
+    EXPECT_EQ(card.cancel_rect().left, 206);
     EXPECT_NE(workspace.drawn_text().find("DROP TABLE albums;"), std::string::npos);
 }
 

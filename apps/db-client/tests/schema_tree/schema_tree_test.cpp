@@ -293,3 +293,81 @@ TEST_F(SchemaTreeTest, SnapshotOfTheSampleDatabase)
 
 } // namespace
 } // namespace db_client
+
+namespace db_client {
+namespace {
+
+vesk_ui::KeyPress press(vesk_ui::Key key) { return { key, 0, {}, {}, false }; }
+vesk_ui::KeyPress typed(char letter) { return { vesk_ui::Key::Character, char32_t(letter), std::string(1, letter), {}, false }; }
+
+/// Presses `key` and carries out what it asks, as the workspace does; the hit, or "unhandled".
+std::optional<TreeHit> key_into(SchemaTree& tree, Catalog const& catalog, vesk_ui::KeyPress const& key)
+{
+    auto hit = press_key(tree, catalog, key);
+    if (hit)
+        db_client::apply(tree, *hit);
+    return hit;
+}
+
+TEST(SchemaTreeKeys, ArrowsWalkExpandAndCollapseAndEnterOpensATable)
+{
+    using vesk_ui::Key;
+    Catalog const catalog = testing::sample_catalog();
+    SchemaTree tree;
+    tree.rect = { 0, 0, 280, 600 };
+    TableRef const albums { "main", "albums" };
+
+    key_into(tree, catalog, press(Key::Down));
+    EXPECT_EQ(tree.cursor, 0u); // the first key lands on the first row
+    EXPECT_EQ(key_into(tree, catalog, press(Key::Left)), TreeHit { tree_hit::ToggleSchema { "main" } });
+    EXPECT_FALSE(tree.expanded_schemas.contains("main"));
+    key_into(tree, catalog, press(Key::Down));
+    EXPECT_EQ(tree.cursor, 0u); // nothing below a collapsed lone schema
+    key_into(tree, catalog, press(Key::Right));
+    EXPECT_TRUE(tree.expanded_schemas.contains("main"));
+    key_into(tree, catalog, press(Key::Right));
+    key_into(tree, catalog, press(Key::Down));
+    EXPECT_EQ(tree.cursor, 2u); // albums, after the view
+    key_into(tree, catalog, press(Key::Right));
+    EXPECT_TRUE(tree.expanded_tables.contains(albums));
+    key_into(tree, catalog, press(Key::Right));
+    EXPECT_EQ(tree.cursor, 3u); // its first column
+    EXPECT_EQ(key_into(tree, catalog, press(Key::Enter)), TreeHit { tree_hit::SelectTable { albums } });
+    key_into(tree, catalog, press(Key::Left));
+    EXPECT_EQ(tree.cursor, 2u); // out to the table
+    key_into(tree, catalog, press(Key::Left));
+    EXPECT_FALSE(tree.expanded_tables.contains(albums));
+    key_into(tree, catalog, press(Key::Left));
+    EXPECT_EQ(tree.cursor, 0u); // out to the schema
+    key_into(tree, catalog, press(Key::End));
+    TableRef const tracks { "main", "tracks" };
+    EXPECT_EQ(key_into(tree, catalog, press(Key::Enter)), TreeHit { tree_hit::SelectTable { tracks } });
+    EXPECT_EQ(tree.selected, (TableRef { "main", "tracks" }));
+
+    vesk_ui::KeyPress copy = typed('c');
+    copy.modifiers.control = true;
+    EXPECT_FALSE(press_key(tree, catalog, copy)); // shortcuts are the workspace's
+}
+
+TEST(SchemaTreeKeys, TypingJumpsToTheNextRowByNameAndScrollsItIntoView)
+{
+    Catalog const catalog = testing::sample_catalog();
+    SchemaTree tree;
+    tree.rect = { 0, 0, 280, 26 + 3 * 24 }; // three rows show
+    key_into(tree, catalog, typed('G'));
+    EXPECT_EQ(tree.cursor, 5u); // genres, whatever the case
+    EXPECT_EQ(tree.scroll, 3u);
+    key_into(tree, catalog, typed('e'));
+    EXPECT_EQ(tree.cursor, 5u); // still genres while its name is typed out
+    key_into(tree, catalog, typed('x'));
+    EXPECT_EQ(tree.cursor, 5u); // no row is "gex…": the cursor stays
+    tree.type_ahead.clear();
+    key_into(tree, catalog, typed('t'));
+    EXPECT_EQ(tree.cursor, 7u); // the next "t…" after genres is tracks, not the view above
+    key_into(tree, catalog, press(vesk_ui::Key::Home));
+    EXPECT_EQ(tree.scroll, 0u);
+    EXPECT_TRUE(tree.type_ahead.empty());
+}
+
+} // namespace
+} // namespace db_client

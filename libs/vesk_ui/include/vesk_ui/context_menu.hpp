@@ -56,6 +56,8 @@ public:
     bool perform_action(Context& context, ActionValue const& value) override;
     bool perform_semantic_action(Context& context, std::string_view control_id, ActionValue const& value) override;
     bool is_focusable() const override { return m_open; }
+    std::optional<Layer> layer() const override;
+    void dismiss_layer(Context& context) override;
 
 protected:
     bool on_pointer_move(Context& context, PointerMove const& event) override;

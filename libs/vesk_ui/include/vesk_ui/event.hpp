@@ -44,6 +44,8 @@ enum class Key : std::uint8_t {
     PageDown,
     Space,
     Menu,
+    /// Moves the keyboard between the regions of a window.
+    F6,
 };
 
 /// Pointer positions are logical pixels in window coordinates.

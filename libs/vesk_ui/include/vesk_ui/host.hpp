@@ -26,8 +26,9 @@ struct PlatformHooks {
 /// A window's root widget and everything the toolkit does with it, whatever shows the frames.
 ///
 /// How it works:
-///   1. input arrives as `dispatch(event)`; the event goes to the root, focus moves, control
-///      invocations raised by widgets are performed, and a frame is asked for;
+///   1. input arrives as `dispatch(event)`; the event goes to the top open layer (a menu, a
+///      dialog, the palette), else to the root; focus moves, control invocations raised by
+///      widgets are performed, and a frame is asked for;
 ///   2. the platform asks `wants_frame()` after every event and frame, and calls `frame()` only
 ///      while it answers true, so an idle window draws nothing;
 ///   3. `frame()` runs the root's sync, then the layout when something asked for it (new size,
@@ -65,11 +66,16 @@ public:
     bool accepts_text_input() const;
     std::optional<Rect> ime_cursor_rect() const;
 
+    /// True once a widget asked for the window to close; the platform closes it.
+    bool close_requested() const { return m_close_requested; }
+
     void set_title(std::string title);
     std::string const& title() const { return m_title; }
 
     Widget& root() { return *m_root; }
     Widget const* focused() const { return m_focused; }
+    /// The open layer that takes input now; nothing when the root does.
+    Widget const* top_layer() const;
     TextRenderer const& text() const { return m_text; }
     Theme const& theme() const { return m_theme; }
     /// Draws with `theme` from the next frame on (the desktop switched between light and dark).
@@ -88,6 +94,16 @@ private:
     void perform_raised_invocations(Context& context);
     bool move_focus(bool backwards);
     void drop_focus_if_gone();
+    /// Stacks the layers that opened since the last look and drops those that closed, giving
+    /// the focus back to where it was before a closed layer opened.
+    void refresh_layers();
+    /// The widget that takes input now: the top open layer, else the root.
+    Widget& input_target() const;
+
+    struct StackedLayer {
+        Widget* widget = nullptr;
+        Widget* focus_before = nullptr;
+    };
 
     std::unique_ptr<Widget> m_root;
     TextRenderer m_text;
@@ -100,8 +116,14 @@ private:
     double m_scale = 1;
     Point m_pointer;
     Widget* m_focused = nullptr;
+    std::vector<StackedLayer> m_layers;
+    /// The focus when layers were last looked at, before the event that may open one.
+    Widget* m_settled_focus = nullptr;
+    /// A press that closed a light layer; its release goes nowhere either.
+    bool m_swallow_release = false;
     std::uint64_t m_frames = 0;
     bool m_frame_requested = true;
+    bool m_close_requested = false;
     bool m_layout_requested = true;
     bool m_layout_tree_built = false;
     LayoutNode m_root_node;

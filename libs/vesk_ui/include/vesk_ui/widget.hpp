@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,20 @@ enum class CursorShape : std::uint8_t {
     Wait,
 };
 
+/// How a widget shown over the window (a menu, a dialog, the palette) takes input while open.
+enum class LayerKind : std::uint8_t {
+    /// Dialogs, cards and the palette: every event is theirs until they close themselves.
+    Modal,
+    /// Menus: a press outside the layer's area closes it and goes no further.
+    Light,
+};
+
+struct Layer {
+    LayerKind kind = LayerKind::Modal;
+    /// What the layer shows; a press outside it closes a light layer.
+    Rect area;
+};
+
 /// The text of a text-holding widget with its selection, as byte offsets.
 struct TextReview {
     std::string text;
@@ -62,6 +77,8 @@ public:
 
     void request_frame();
     void request_layout();
+    /// Asks for the window to close, as its close button would (Control+Q).
+    void request_close();
 
     std::string clipboard_text() const;
     void set_clipboard_text(std::string const& text);
@@ -144,6 +161,13 @@ public:
         std::string_view kind, std::string_view payload);
     virtual std::optional<TypedOutcome> poll_typed_action(
         Context& context, InvocationId const& invocation, bool cancel);
+
+    /// Set while the widget shows as a layer over the window. The host stacks open layers in the
+    /// order they opened and gives the top one every key and pointer event; the rest of the tree
+    /// gets none until it closes.
+    virtual std::optional<Layer> layer() const;
+    /// Closes a light layer after a press outside its area.
+    virtual void dismiss_layer(Context& context);
 
     /// The widgets this one contains, in drawing order (the last is on top).
     virtual std::vector<Widget*> children();

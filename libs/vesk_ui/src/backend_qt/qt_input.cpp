@@ -58,6 +58,7 @@ Key to_key(int key)
     case Qt::Key_PageDown: return Key::PageDown;
     case Qt::Key_Space: return Key::Space;
     case Qt::Key_Menu: return Key::Menu;
+    case Qt::Key_F6: return Key::F6;
     default: return Key::Unknown;
     }
 }

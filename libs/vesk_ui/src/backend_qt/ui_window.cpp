@@ -67,6 +67,10 @@ void UiWindow::after_input()
 // Title, cursor and input method state follow the host after every event and frame.
 void UiWindow::sync_window_state()
 {
+    if (m_host.close_requested()) {
+        close();
+        return;
+    }
     QString const title = to_qstring(m_host.title());
     if (title != this->title())
         setTitle(title);

@@ -65,6 +65,7 @@ int to_qt_key(Key key)
     case Key::PageDown: return Qt::Key_PageDown;
     case Key::Space: return Qt::Key_Space;
     case Key::Menu: return Qt::Key_Menu;
+    case Key::F6: return Qt::Key_F6;
     case Key::Character:
     case Key::Unknown: break;
     }

@@ -29,7 +29,8 @@ struct PaletteRow {
 /// What the palette is doing; the field holds the query only while searching.
 enum class Stage : std::uint8_t {
     Searching,
-    AskingValue, ///< the field holds the verb's "value"
+    ChoosingVerb, ///< the list holds every verb of one result; Enter runs the selected one
+    AskingValue,  ///< the field holds the verb's "value"
     Confirming,  ///< a destructive verb waits for Yes (Enter) or No (Escape)
     Waiting,     ///< a typed operation runs; Escape asks to cancel it
 };
@@ -51,7 +52,9 @@ bool is_palette_shortcut(KeyPress const& key);
 ///
 /// How it works:
 ///   1. every change of the query asks each provider again and filters the resource's verbs;
-///   2. Enter resolves the row to its verb: an unavailable verb only shows its message; a verb
+///   2. Enter resolves the row to its verb (Tab, or Right at the end of the query, lists every
+///      verb of a search hit instead, and Enter runs the one chosen; Escape or Left goes back):
+///      an unavailable verb only shows its message; a verb
 ///      with a "value" parameter first asks for it in the field; a destructive verb asks Yes/No;
 ///   3. the host runs it; a typed operation that is pending is polled by `sync` once a frame
 ///      until it answers, and Escape meanwhile sends the cancel poll;
@@ -113,6 +116,7 @@ public:
     std::optional<AccessNode> accessibility() const override;
     bool perform_semantic_action(Context& context, std::string_view control_id, ActionValue const& value) override;
     bool is_focusable() const override { return m_open; }
+    std::optional<Layer> layer() const override;
     /// True while a typed operation is pending: it is polled every frame.
     bool needs_frame(TimePoint now) const override;
     /// Polls the pending typed operation.
@@ -152,6 +156,9 @@ private:
     /// Typing and the pointer's drags go to the field while it takes them; the query follows it.
     bool pass_to_field(Context& context, Event const& event);
     bool on_search_key(Context& context, KeyPress const& key);
+    bool on_verb_key(Context& context, KeyPress const& key);
+    /// Lists the verbs of the selected search hit; false for a row that is a verb itself.
+    bool list_verbs();
     void answer_confirmation(Context& context, bool yes);
     void refresh_rows();
     std::optional<Target> resolve(PaletteRow const& row);
@@ -161,8 +168,8 @@ private:
     void back_to_search(Context& context);
     void place(Rect bounds);
     Parts parts() const;
-    bool shows_field() const { return m_stage != Stage::Confirming; }
-    bool shows_list() const { return m_stage == Stage::Searching; }
+    bool shows_field() const { return m_stage != Stage::Confirming && m_stage != Stage::ChoosingVerb; }
+    bool shows_list() const { return m_stage == Stage::Searching || m_stage == Stage::ChoosingVerb; }
     bool takes_typing() const { return m_stage == Stage::Searching || m_stage == Stage::AskingValue; }
     void set_field(std::string_view text);
 
