@@ -69,7 +69,7 @@ TEST_F(CommandButtonTest, AClickRunsTheCommandOnlyWhileItIsAvailable)
     EXPECT_TRUE(button->is_pressed());
     // Released away from the button (its holder hands it every release): taken back.
     Context context(harness->host());
-    EXPECT_TRUE(button->handle_event(context, PointerRelease { { 500, 20 } }));
+    EXPECT_TRUE(button->handle_event(context, PointerRelease { { 500, 20 }, PointerButton::Left, {} }));
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(button->is_pressed());
 
