@@ -142,6 +142,19 @@ std::expected<std::optional<Value>, Error> Document::get(ObjId map, std::string_
     return m_impl->public_value(it->second.back().value);
 }
 
+std::expected<std::vector<Value>, Error> Document::get_all(ObjId map, std::string_view key) const
+{
+    auto found = body_of<MapObject>(*m_impl, map, "a map");
+    if (!found)
+        return std::unexpected(found.error());
+    std::vector<Value> values;
+    auto const& keys = found->second->keys;
+    if (auto it = keys.find(key); it != keys.end())
+        for (auto const& entry : it->second)
+            values.push_back(m_impl->public_value(entry.value));
+    return values;
+}
+
 std::expected<Value, Error> Document::get_at(ObjId list, std::size_t index) const
 {
     auto found = body_of<ListObject>(*m_impl, list, "a list");
@@ -293,6 +306,29 @@ ChangeHash Document::hash_at(std::size_t index) const
 bool Document::has_change(ChangeHash const& hash) const
 {
     return m_impl->history.find(hash).has_value();
+}
+
+std::optional<ChangeHash> Document::change_creating(ObjId object) const
+{
+    auto actor = m_impl->actors.find(object.actor);
+    if (object.is_root() || !actor || !m_impl->resolve(object))
+        return std::nullopt;
+    // The actor's change with the greatest start below the object's counter. Rarely asked: a
+    // scan of the history, not an index.
+    std::optional<ChangeHash> found;
+    std::uint64_t best_start = 0;
+    for (std::size_t index = 0; index < m_impl->history.size(); ++index) {
+        if (m_impl->history[index].actor != *actor)
+            continue;
+        std::uint64_t start = m_impl->history.details(index).start_op;
+        if (start <= object.counter && start > best_start) {
+            best_start = start;
+            found = m_impl->history[index].hash;
+        }
+    }
+    if (!found || object.counter > m_impl->history.max_op(*actor))
+        return std::nullopt;
+    return found;
 }
 
 std::expected<void, Error> Document::apply_change(std::span<std::uint8_t const> bytes)

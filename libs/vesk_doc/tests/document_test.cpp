@@ -200,11 +200,16 @@ TEST(DocumentMerge, ConcurrentWritesToAKeyPickOneWinnerEverywhere)
     pair.exchange();
     // Equal counters: the greater actor wins.
     EXPECT_EQ(pair.left.get(ROOT, "name").value(), scalar(std::string("right")));
+    std::vector<Value> const both { scalar(std::string("left")), scalar(std::string("right")) };
+    EXPECT_EQ(pair.left.get_all(ROOT, "name").value(), both) << "the loser stays readable, the winner last";
+    EXPECT_EQ(pair.right.get_all(ROOT, "name").value(), both);
     // A later write, seeing both, replaces both.
     ASSERT_TRUE(pair.left.put(ROOT, "name", std::string("final")));
     pair.left.commit();
     pair.exchange();
     EXPECT_EQ(pair.right.get(ROOT, "name").value(), scalar(std::string("final")));
+    EXPECT_EQ(pair.right.get_all(ROOT, "name").value().size(), 1u);
+    EXPECT_TRUE(pair.right.get_all(ROOT, "unset").value().empty());
 }
 
 TEST(DocumentMerge, RunsTypedAtOnePlaceDoNotInterleave)

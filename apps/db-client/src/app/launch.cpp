@@ -32,6 +32,8 @@ WorkspaceDocument workspace_document(vesk_ui::launch::LaunchArgs const& args)
         document.folder = std::move(opened->folder);
         document.watch = opened->watch;
     }
+    // A failure to save here is shown by the first edit's save.
+    (void)document.settle_layout();
     return document;
 }
 

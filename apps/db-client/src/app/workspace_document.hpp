@@ -27,6 +27,10 @@ struct WorkspaceDocument {
     /// them; gives the number of changes merged. A log that cannot be read is reported once and
     /// then passed over.
     [[nodiscard]] std::expected<std::size_t, std::string> receive();
+    /// Gives the document the layout's shared objects and merges rival copies of them (from an
+    /// earlier version, or from a copy that set up before the folder reached it) into the ones
+    /// shown, saving what that wrote.
+    [[nodiscard]] std::expected<void, std::string> settle_layout();
 };
 
 } // namespace db_client::app

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document_fields.hpp"
+#include "document_layout.hpp"
 #include "document_keys.hpp"
 #include "document_reads.hpp"
 
@@ -16,17 +17,18 @@ using Field = std::pair<std::string_view, vesk_doc::Scalar>;
 /// The list under a root key, replacing whatever else is there by a new empty list.
 std::expected<vesk_doc::ObjId, vesk_doc::Error> ensure_list(vesk_doc::Document& doc, std::string_view key)
 {
+    apply_layout(doc);
     if (auto list = object_under(doc, vesk_doc::ROOT, key, vesk_doc::ObjKind::List))
         return *list;
     return doc.put_object(vesk_doc::ROOT, key, vesk_doc::ObjKind::List);
 }
 
-/// The entry with the id in a root list, if the list exists and holds one.
-std::optional<vesk_doc::ObjId> find_entry(vesk_doc::Document const& doc, std::string_view list_key, std::string_view id)
+/// The entries with the id in a root list: one, but copies that merged rival lists at once may
+/// each have added one, and every edit goes to all of them.
+std::vector<vesk_doc::ObjId> find_entries(vesk_doc::Document const& doc, std::string_view list_key, std::string_view id)
 {
     auto list = object_under(doc, vesk_doc::ROOT, list_key, vesk_doc::ObjKind::List);
-    auto index = list ? find_entry_by_id(doc, *list, id) : std::nullopt;
-    return index ? map_at(doc, *list, *index) : std::nullopt;
+    return list ? find_entries_by_id(doc, *list, id) : std::vector<vesk_doc::ObjId> {};
 }
 
 /// Writes each field whose current value is not already that scalar; failures are passed over.
@@ -59,8 +61,8 @@ std::expected<void, vesk_doc::Error> append_entry(
 std::expected<void, vesk_doc::Error> update_existing(
     vesk_doc::Document& doc, std::string_view list_key, std::string_view id, std::initializer_list<Field> fields)
 {
-    if (auto entry = find_entry(doc, list_key, id))
-        update_entry(doc, *entry, fields);
+    for (vesk_doc::ObjId entry : find_entries(doc, list_key, id))
+        update_entry(doc, entry, fields);
     return {};
 }
 
@@ -72,11 +74,11 @@ std::expected<void, vesk_doc::Error> add_or_revive(vesk_doc::Document& doc, std:
     auto list = ensure_list(doc, list_key);
     if (!list)
         return std::unexpected(list.error());
-    if (auto index = find_entry_by_id(doc, *list, id)) {
-        if (auto entry = map_at(doc, *list, *index))
-            update_entry(doc, *entry, revived);
+    auto entries = find_entries_by_id(doc, *list, id);
+    for (vesk_doc::ObjId entry : entries)
+        update_entry(doc, entry, revived);
+    if (!entries.empty())
         return {};
-    }
     return append_entry(doc, *list, added);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "document_fields.hpp"
 #include "document_keys.hpp"
@@ -56,7 +57,7 @@ SavedConnection connection_from(vesk_doc::Document const& doc, vesk_doc::ObjId e
 {
     auto text = [&](std::string_view key) { return string_under(doc, entry, key).value_or(std::string {}); };
     SavedConnection connection;
-    connection.id = uuid_under(doc, entry).value_or(entry_uuid(entry));
+    connection.id = entry_id(doc, keys::CONNECTIONS, entry).value_or(Uuid {});
     connection.engine = engine_from_key(text(keys::ENGINE));
     connection.name = text(keys::NAME);
     connection.host = text(keys::HOST);
@@ -68,17 +69,21 @@ SavedConnection connection_from(vesk_doc::Document const& doc, vesk_doc::ObjId e
     return connection;
 }
 
-/// Calls visit with each entry of a root list that is a map not marked removed.
+/// Calls visit with the entry and its id for each entry of a root list that is a map not marked
+/// removed, has an id, and is the first live one with that id.
 template <class Visit> void for_each_live_entry(vesk_doc::Document const& doc, std::string_view list_key, Visit&& visit)
 {
     auto list = object_under(doc, vesk_doc::ROOT, list_key, vesk_doc::ObjKind::List);
     if (!list)
         return;
+    std::unordered_set<Uuid, UuidHash> seen;
     std::size_t length = doc.length(*list).value_or(0);
     for (std::size_t index = 0; index < length; ++index) {
         auto entry = map_at(doc, *list, index);
-        if (entry && !is_true_under(doc, *entry, keys::REMOVED))
-            visit(*entry);
+        if (!entry || is_true_under(doc, *entry, keys::REMOVED))
+            continue;
+        if (auto id = entry_id(doc, list_key, *entry); id && seen.insert(*id).second)
+            visit(*entry, *id);
     }
 }
 
@@ -87,20 +92,39 @@ template <class Visit> void for_each_live_entry(vesk_doc::Document const& doc, s
 std::vector<SavedConnection> read_connections(vesk_doc::Document const& doc)
 {
     std::vector<SavedConnection> connections;
-    for_each_live_entry(
-        doc, keys::CONNECTIONS, [&](vesk_doc::ObjId entry) { connections.push_back(connection_from(doc, entry)); });
+    for_each_live_entry(doc, keys::CONNECTIONS,
+        [&](vesk_doc::ObjId entry, Uuid const&) { connections.push_back(connection_from(doc, entry)); });
     return connections;
 }
 
 std::vector<SavedQuery> read_saved_queries(vesk_doc::Document const& doc)
 {
     std::vector<SavedQuery> queries;
-    for_each_live_entry(doc, keys::SAVED_QUERIES, [&](vesk_doc::ObjId entry) {
-        if (auto id = uuid_under(doc, entry))
-            queries.push_back({ *id, string_under(doc, entry, keys::NAME).value_or(std::string {}),
-                string_under(doc, entry, keys::SQL).value_or(std::string {}) });
+    for_each_live_entry(doc, keys::SAVED_QUERIES, [&](vesk_doc::ObjId entry, Uuid const& id) {
+        queries.push_back({ id, string_under(doc, entry, keys::NAME).value_or(std::string {}),
+            string_under(doc, entry, keys::SQL).value_or(std::string {}) });
     });
     return queries;
+}
+
+std::optional<Uuid> entry_id(vesk_doc::Document const& doc, std::string_view list_key, vesk_doc::ObjId entry)
+{
+    auto id = uuid_under(doc, entry);
+    if (!id && list_key == keys::CONNECTIONS)
+        return entry_uuid(entry);
+    return id;
+}
+
+std::vector<vesk_doc::ObjId> find_entries_by_id(vesk_doc::Document const& doc, vesk_doc::ObjId list, std::string_view id)
+{
+    std::vector<vesk_doc::ObjId> entries;
+    std::size_t length = doc.length(list).value_or(0);
+    for (std::size_t index = 0; index < length; ++index) {
+        auto entry = map_at(doc, list, index);
+        if (entry && string_under(doc, *entry, keys::ID) == id)
+            entries.push_back(*entry);
+    }
+    return entries;
 }
 
 std::optional<std::size_t> find_entry_by_id(vesk_doc::Document const& doc, vesk_doc::ObjId list, std::string_view id)

@@ -5,6 +5,7 @@
 
 #include "document_fields.hpp"
 #include "document_keys.hpp"
+#include "document_layout.hpp"
 #include "vesk_doc/text_diff.hpp"
 
 namespace db_client {
@@ -21,6 +22,7 @@ namespace {
 
 vesk_doc::ObjId ensure_editor_text(vesk_doc::Document& doc)
 {
+    apply_layout(doc);
     auto editor = object_under(doc, vesk_doc::ROOT, keys::EDITOR, vesk_doc::ObjKind::Map);
     if (!editor) {
         auto created = doc.put_object(vesk_doc::ROOT, keys::EDITOR, vesk_doc::ObjKind::Map);

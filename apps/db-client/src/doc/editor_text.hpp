@@ -7,8 +7,9 @@
 
 namespace db_client {
 
-/// The text object at ROOT."editor"."sql", creating the map and the text where something else
-/// (or nothing) is found. Creation cannot fail on a live document; if it did, the program stops.
+/// The text object at ROOT."editor"."sql": the layout's own (see document_layout.hpp), or, where
+/// something else is found, a map and a text created in its place. Creation cannot fail on a
+/// live document; if it did, the program stops.
 vesk_doc::ObjId ensure_editor_text(vesk_doc::Document& doc);
 
 /// The shared SQL text, or "" when the editor map or its text is missing or of another kind.

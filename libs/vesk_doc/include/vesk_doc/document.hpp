@@ -39,6 +39,9 @@ public:
 
     /// The value under a key of a map, or nothing when the key is unset.
     [[nodiscard]] std::expected<std::optional<Value>, Error> get(ObjId map, std::string_view key) const;
+    /// Every value under a key of a map, the losers of concurrent writes first and the value
+    /// `get` gives last; empty when the key is unset.
+    [[nodiscard]] std::expected<std::vector<Value>, Error> get_all(ObjId map, std::string_view key) const;
     /// The element at an index of a list.
     [[nodiscard]] std::expected<Value, Error> get_at(ObjId list, std::size_t index) const;
     /// The number of elements of a list or characters of a text.
@@ -82,6 +85,9 @@ public:
     /// The hash of an applied change.
     ChangeHash hash_at(std::size_t index) const;
     bool has_change(ChangeHash const& hash) const;
+    /// The committed change that created an object; nothing for the root, an unknown object and
+    /// one created by the open transaction.
+    std::optional<ChangeHash> change_creating(ObjId object) const;
 
     /// Applies a change of another replica (its canonical bytes). A change whose dependencies are
     /// missing waits until they arrive; one already applied is ignored. Commits the open
