@@ -23,6 +23,8 @@ public:
 
     FileHandle const& handle() const { return m_file; }
     std::filesystem::path const& path() const { return m_path; }
+    /// The length of the intact content.
+    std::uint64_t size() const { return m_size; }
 
 private:
     FileHandle m_file;

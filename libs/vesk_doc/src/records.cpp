@@ -73,31 +73,43 @@ void append_record(std::vector<std::uint8_t>& out, RecordType type, std::span<st
     writer.bytes(payload);
 }
 
+RecordAt record_at(std::span<std::uint8_t const> bytes)
+{
+    if (bytes.size() < RECORD_HEADER_SIZE)
+        return { RecordState::Incomplete };
+    ByteReader in(bytes);
+    std::uint32_t length = in.u32_le();
+    auto type = static_cast<RecordType>(in.u8());
+    std::uint32_t checksum = in.u32_le();
+    std::size_t size = RECORD_HEADER_SIZE + length;
+    if (length > MAX_PAYLOAD_SIZE)
+        return { RecordState::Bad, size };
+    if (size > bytes.size())
+        return { RecordState::Incomplete, size };
+    auto payload = bytes.subspan(RECORD_HEADER_SIZE, length);
+    Sha256Digest digest = digest_of(type, payload);
+    if (!checksum_matches(digest, checksum))
+        return { RecordState::Bad, size };
+    return { RecordState::Intact, size, { type, payload, digest } };
+}
+
 std::expected<Scan, Error> scan_records(std::span<std::uint8_t const> bytes)
 {
     Scan scan;
     std::size_t offset = 0;
     while (offset < bytes.size()) {
         auto rest = bytes.subspan(offset);
-        if (rest.size() < RECORD_HEADER_SIZE)
-            break; // torn while writing the record header
-        ByteReader in(rest);
-        std::uint32_t length = in.u32_le();
-        auto type = static_cast<RecordType>(in.u8());
-        std::uint32_t checksum = in.u32_le();
-        if (length > rest.size() - RECORD_HEADER_SIZE)
-            break; // torn while writing the payload
-        auto payload = rest.subspan(RECORD_HEADER_SIZE, length);
-        Sha256Digest digest = digest_of(type, payload);
-        if (!checksum_matches(digest, checksum)) {
-            std::size_t end = RECORD_HEADER_SIZE + length;
+        RecordAt at = record_at(rest);
+        if (at.state == RecordState::Incomplete)
+            break; // torn while writing
+        if (at.state == RecordState::Bad) {
             // The last record, or a tail the file system filled with zeros: a torn write.
-            if (end == rest.size() || only_zeros(rest))
+            if (at.size >= rest.size() || only_zeros(rest))
                 break;
             return std::unexpected(Error { ErrorKind::Damaged, "damaged record at byte " + std::to_string(offset) });
         }
-        scan.records.push_back({ type, payload, digest });
-        offset += RECORD_HEADER_SIZE + length;
+        scan.records.push_back(at.record);
+        offset += at.size;
         scan.valid_length = offset;
     }
     return scan;

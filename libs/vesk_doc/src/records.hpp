@@ -25,6 +25,8 @@ enum class RecordType : std::uint8_t { Change = 1, Snapshot = 2 };
 
 constexpr std::size_t HEADER_SIZE = 9;
 constexpr std::size_t RECORD_HEADER_SIZE = 9;
+/// No record is larger: a length above it is damage, never a reason to read that much.
+constexpr std::size_t MAX_PAYLOAD_SIZE = std::size_t(64) << 20;
 
 struct Record {
     RecordType type;
@@ -38,6 +40,26 @@ struct Scan {
     /// Bytes up to the end of the last intact record (from the start of the scanned span).
     std::size_t valid_length = 0;
 };
+
+/// What the bytes at a record's start hold.
+enum class RecordState : std::uint8_t {
+    Intact,
+    /// The record's end lies beyond the bytes given.
+    Incomplete,
+    /// A length above MAX_PAYLOAD_SIZE, or a checksum that does not match.
+    Bad,
+};
+
+struct RecordAt {
+    RecordState state;
+    /// Header and payload, as far as the header tells (0 when even it is incomplete).
+    std::size_t size = 0;
+    /// Set when Intact.
+    Record record {};
+};
+
+/// The record at the start of bytes.
+RecordAt record_at(std::span<std::uint8_t const> bytes);
 
 std::vector<std::uint8_t> file_header();
 /// Whether bytes start with the file header.

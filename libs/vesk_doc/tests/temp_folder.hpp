@@ -15,12 +15,15 @@ namespace vesk_doc::testing {
 /// A fresh folder per test, removed afterwards.
 class TempFolder {
 public:
-    TempFolder()
+    /// `name` tells apart the folders of one test.
+    explicit TempFolder(std::string const& name = "")
     {
         auto const* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = std::filesystem::temp_directory_path()
-            / ("vesk_doc-" + std::string(test->test_suite_name()) + "-" + test->name() + "-"
-                + std::to_string(::getpid()));
+        std::string unique = std::string(test->test_suite_name()) + "-" + test->name() + "-" + name;
+        for (char& c : unique)
+            if (c == '/')
+                c = '_';
+        m_path = std::filesystem::temp_directory_path() / ("vesk_doc-" + unique + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }

@@ -13,6 +13,7 @@ namespace {
 
 /// The whole workspace in one locked file, as copies kept it before folders were shared.
 constexpr std::string_view EARLIER_WORKSPACE_FILE = "workspace.vdoc";
+constexpr std::uintmax_t EARLIER_FILE_LIMIT = std::uintmax_t(1) << 30;
 
 std::filesystem::path home_data()
 {
@@ -28,6 +29,10 @@ std::optional<std::string> merge_earlier_file(std::filesystem::path const& folde
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
+    // Read whole into memory, so a file claiming more than any workspace holds (a sparse one)
+    // is left alone rather than allowed to exhaust memory.
+    if (std::filesystem::file_size(path, error) > EARLIER_FILE_LIMIT || error)
+        return path.string() + " is larger than any workspace; it was left as it is";
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> const bytes { std::istreambuf_iterator<char>(in), {} };
     if (!in.eof() && in.fail())

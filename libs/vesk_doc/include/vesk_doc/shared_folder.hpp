@@ -11,15 +11,17 @@
 namespace vesk_doc {
 
 /// A folder that replicas share (a network drive, a synchronised folder): each replica appends
-/// its changes to a log of its own, named after its actor, and reads everyone else's. Nobody
-/// writes another replica's file, so the folder never holds conflicting writes.
+/// its changes to a log of its own and reads everyone else's. Nobody writes another replica's
+/// file, so the folder never holds conflicting writes. A person keeps one log per machine
+/// across runs (a second replica running at once gets a second one), so the folder does not
+/// grow by a file per start.
 ///
 /// One thread owns a SharedFolder, like the document it serves.
 class SharedFolder {
 public:
-    /// Joins the folder (creating it when missing): creates this replica's log, named after the
-    /// document's actor, and merges every change logged there into the document. A log that
-    /// cannot be read does not stop the join: the first `receive` reports it.
+    /// Joins the folder (creating it when missing): takes over this user's log of this machine
+    /// that no running replica holds, or creates one, and merges every change logged there
+    /// into the document. A log that cannot be read does not stop the join: `receive` reports it.
     [[nodiscard]] static std::expected<SharedFolder, Error> join(std::filesystem::path folder, Document& doc);
 
     SharedFolder(SharedFolder&&) noexcept;
@@ -30,8 +32,9 @@ public:
     /// lacks, and flushes them to disk.
     [[nodiscard]] std::expected<void, Error> publish(Document const& doc);
     /// Merges what the other replicas appended since the last call; gives the number of changes
-    /// the document applied. A log that is not a document log, or is damaged, is reported once
-    /// and then passed over.
+    /// the document applied. Each log is read up to its last intact record, a piece at a time
+    /// whatever size it claims; a file that is not a log, and damage (with its byte offset),
+    /// are reported once, one problem per call, and the file is read again when it changes.
     [[nodiscard]] std::expected<std::size_t, Error> receive(Document& doc);
 
     std::filesystem::path const& folder() const;
