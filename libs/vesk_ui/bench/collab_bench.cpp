@@ -1,8 +1,14 @@
-// How long a change takes from one running copy to another through a shared workspace folder,
-// by the path the program uses: the writer commits and publishes (flushed to disk); the reader,
-// on a thread of its own with its own copy of the folder, looks with a FolderWatch every
-// POLL_INTERVAL as the launcher's timer does, receives and reads the value. The frame the
-// program then paints is not included. Ends with the BENCH line collab.propagation_median (ms).
+// The shared workspace folder, by the path the program uses.
+// - propagation: how long a change takes from one running copy to another: the writer commits
+//   and publishes (flushed to disk); the reader, on a thread of its own with its own copy of the
+//   folder, waits on its FolderWatch as the launcher does, receives and reads the value. The
+//   frame the program then paints is not included.
+// - idle_cpu: the CPU time a copy watching a folder of 10,000 files spends in 10 s of nobody
+//   writing.
+// - files_after_starts: the files in the folder after one copy was started, edited and closed
+//   100 times.
+// Ends with the BENCH lines collab.propagation_median (ms), collab.idle_cpu_10000_files (ms)
+// and collab.files_after_100_starts (files).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +19,8 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench_summary.hpp"
@@ -34,7 +42,35 @@ std::int64_t round_in(vesk_doc::Document const& doc)
     return round ? *round : -1;
 }
 
-/// The other copy: polls the folder until told to stop and tells when each round arrived.
+/// Waits as the launcher's event loop does: on the watch's notifier, else a scan interval;
+/// at most `limit`.
+void wait_for_change(vesk_ui::persist::FolderWatch const& watch, std::chrono::milliseconds limit)
+{
+    if (watch.notifier() < 0) {
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(limit, vesk_ui::persist::SCAN_INTERVAL));
+        return;
+    }
+    pollfd wait { watch.notifier(), POLLIN, 0 };
+    (void)::poll(&wait, 1, int(limit.count()));
+}
+
+double cpu_ms()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](timeval const& time) { return double(time.tv_sec) * 1000 + double(time.tv_usec) / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+std::filesystem::path fresh_folder(std::string const& name)
+{
+    auto folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+/// The other copy: waits the folder until told to stop and tells when each round arrived.
 class Reader {
 public:
     explicit Reader(std::filesystem::path folder)
@@ -65,7 +101,7 @@ private:
         }
         vesk_ui::persist::FolderWatch watch(opened->folder.folder(), opened->folder.own_log());
         while (!m_stop) {
-            std::this_thread::sleep_for(vesk_ui::persist::POLL_INTERVAL);
+            wait_for_change(watch, std::chrono::milliseconds(100));
             if (!watch.changed())
                 continue;
             if (!opened->folder.receive(opened->document))
@@ -129,6 +165,62 @@ void propagation(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
+void idle_cpu(benchmark::State& state)
+{
+    auto const folder = fresh_folder("collab_idle");
+    std::vector<std::uint8_t> const header = { 0x89, 'V', 'D', 'O', 'C', 0x0D, 0x0A, 0x1A, 1 };
+    for (int index = 0; index < 10'000; ++index) {
+        char name[40];
+        std::snprintf(name, sizeof name, "%032x.log", index);
+        std::FILE* file = std::fopen((folder / name).c_str(), "wb");
+        std::fwrite(header.data(), 1, header.size(), file);
+        std::fclose(file);
+    }
+    {
+        auto copy = vesk_ui::persist::open(folder);
+        if (!copy) {
+            state.SkipWithError(copy.error().message.c_str());
+            return;
+        }
+        auto& watch = *copy->watch;
+        (void)watch.changed();
+        (void)copy->folder.receive(copy->document);
+        for (auto _ : state) {
+            double const before = cpu_ms();
+            auto const until = Clock::now() + std::chrono::seconds(10);
+            while (Clock::now() < until) {
+                wait_for_change(watch, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
+                if (watch.changed())
+                    (void)copy->folder.receive(copy->document);
+            }
+            state.counters["cpu_ms"] = cpu_ms() - before;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+void files_after_starts(benchmark::State& state)
+{
+    auto const folder = fresh_folder("collab_starts");
+    for (auto _ : state) {
+        for (int start = 0; start < 100; ++start) {
+            auto copy = vesk_ui::persist::open(folder);
+            if (!copy) {
+                state.SkipWithError(copy.error().message.c_str());
+                return;
+            }
+            (void)copy->document.put(vesk_doc::ROOT, "start", vesk_doc::Scalar { std::int64_t(start) });
+            copy->document.commit();
+            (void)copy->folder.publish(copy->document);
+        }
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] auto const& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    state.counters["files"] = double(files);
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,7 +229,11 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Iterations(60)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("idle_cpu", idle_cpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("files_after_starts", files_after_starts)->Iterations(1)->Unit(benchmark::kMillisecond);
     return vesk_bench::run_and_summarise(argc, argv, [](vesk_bench::Recorder const& runs) {
         vesk_bench::print_bench("collab.propagation_median", runs.at("propagation").counters.at("median_ms"), "ms");
+        vesk_bench::print_bench("collab.idle_cpu_10000_files", runs.at("idle_cpu").counters.at("cpu_ms"), "ms");
+        vesk_bench::print_bench("collab.files_after_100_starts", runs.at("files_after_starts").counters.at("files"), "files");
     });
 }

@@ -72,7 +72,7 @@ struct Descriptor {
     std::function<WindowSize()> default_size;
     /// Opens the workspace folder before the root is built (`persist::open`); when it fails the
     /// program runs on an unsaved document and the failure is printed. While the window is open
-    /// the folder is watched every `persist::POLL_INTERVAL`, and a frame is asked for when a
+    /// the folder is watched (`persist::FolderWatch`), and a frame is asked for when a
     /// collaborator wrote to it.
     std::function<std::expected<persist::OpenedWorkspace, vesk_doc::Error>(std::filesystem::path const& folder)>
         open_document;

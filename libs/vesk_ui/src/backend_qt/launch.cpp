@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -88,25 +89,33 @@ std::optional<std::string> environment(std::string const& name)
     return std::string(std::getenv(name.c_str()));
 }
 
-// Looks at the workspace folder every POLL_INTERVAL and asks for a frame only when a
-// collaborator wrote to it: the root merges in that frame's sync, and an idle window stays idle.
+// Asks for a frame only when a collaborator wrote to the workspace folder: the root merges in
+// that frame's sync. The kernel tells of changes where it can, so an idle window does no work;
+// elsewhere the folder is looked at every SCAN_INTERVAL.
 class WorkspaceWake {
 public:
     WorkspaceWake(backend::UiWindow& window, std::shared_ptr<persist::FolderWatch> watch)
         : m_watch(std::move(watch))
     {
-        QObject::connect(&m_poll, &QTimer::timeout, [this, &window] {
+        auto look = [this, &window] {
             if (!m_watch->changed())
                 return;
             window.host().request_frame();
             window.schedule_frame();
-        });
-        m_poll.start(persist::POLL_INTERVAL);
+        };
+        if (m_watch->notifier() >= 0) {
+            m_notifier.emplace(m_watch->notifier(), QSocketNotifier::Read);
+            QObject::connect(&*m_notifier, &QSocketNotifier::activated, look);
+        } else {
+            QObject::connect(&m_scan, &QTimer::timeout, look);
+            m_scan.start(persist::SCAN_INTERVAL);
+        }
     }
 
 private:
     std::shared_ptr<persist::FolderWatch> m_watch;
-    QTimer m_poll;
+    std::optional<QSocketNotifier> m_notifier;
+    QTimer m_scan;
 };
 
 std::optional<settings::UserSettings> load_user_settings(Descriptor const& descriptor)
