@@ -14,7 +14,8 @@ namespace vesk_doc {
 /// Who writes on this machine: the user and the machine's id (its host name where it has none).
 std::string local_writer();
 
-/// This replica's log in a shared folder. A person keeps one log per machine across starts, so
+/// This replica's log in a shared folder. A writer (a person on a machine, with the folder's
+/// path) keeps one log across starts, so
 /// the folder does not gain a file at every start: the first of the writer's numbered logs that
 /// no running replica holds (an exclusive lock, held while the returned file is open) is taken
 /// over, its intact records handed to `take`, a torn last write cut off. A log with damage

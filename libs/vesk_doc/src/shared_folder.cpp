@@ -145,7 +145,11 @@ std::expected<SharedFolder, Error> SharedFolder::join(std::filesystem::path fold
         return std::unexpected(Error { ErrorKind::Io, "cannot create " + folder.string() + ": " + failure.message() });
     auto state = std::make_unique<State>();
     state->folder = std::move(folder);
-    state->writer = local_writer();
+    // The folder's own path in the name too: two folders of one machine that a sync tool
+    // merges must not hold logs of one name.
+    std::error_code unresolved;
+    auto const absolute = std::filesystem::weakly_canonical(state->folder, unresolved);
+    state->writer = local_writer() + "\n" + (unresolved ? state->folder : absolute).string();
     state->actor = doc.actor();
     // What this person wrote here in earlier runs on this machine is read from the log taken
     // over like any other replica's.

@@ -128,7 +128,8 @@ TEST_F(PersistTest, ATornLastRecordIsIgnoredAndTheRestKept)
     EXPECT_TRUE(reopened.folder.receive(reopened.document)) << "a torn tail is not damage";
     EXPECT_EQ(read_text(reopened.document, "kept"), "yes");
     EXPECT_EQ(read_text(reopened.document, "torn"), "");
-    EXPECT_EQ(read_bytes(log), bytes) << "another copy's log is never written";
+    EXPECT_EQ(reopened.folder.own_log(), log) << "the next start takes its log over";
+    EXPECT_LT(read_bytes(log).size(), bytes.size()) << "and cuts the torn write off";
 }
 
 struct ForeignCase {
