@@ -91,14 +91,12 @@ AccessNode DbClientApp::navigator_access() const
 
 AccessNode DbClientApp::tab_panel_access() const
 {
-    AccessNode run = node(AccessRole::Button, "Run query", {}, "db.query.run");
-    run.description = "Shortcut: Control Enter";
-    run.rect = m_hits.run;
-    AccessNode snippets = node(AccessRole::Button, "SQL snippets", {}, "db.query.snippets");
-    snippets.rect = m_hits.snippets;
-    snippets.states.expanded = m_snippets_menu.is_open();
     AccessNode tools = node(AccessRole::Toolbar, "Query tools", "db.query-toolbar");
-    tools.children = { std::move(run), std::move(snippets) };
+    for (auto const& button : m_toolbar) {
+        // Drawn once at least: the buttons have their places.
+        if (auto button_node = button->accessibility())
+            tools.children.push_back(std::move(*button_node));
+    }
     AccessNode sql = node(AccessRole::TextInput, "SQL query", {}, "db.editor.sql");
     sql.value = m_editor.text();
     sql.rect = m_rects.editor;
@@ -121,10 +119,8 @@ AccessNode DbClientApp::tab_panel_access() const
         results.states.focusable = true;
         results.states.focused = keyboard_region() == Region::Results;
         panel.children.push_back(std::move(results));
-        AccessNode export_csv = node(AccessRole::Button, "Export CSV", {}, "db.results.export");
-        export_csv.rect = m_hits.export_csv;
-        export_csv.states.disabled = !can_export_shown_result();
-        panel.children.push_back(std::move(export_csv));
+        if (auto export_csv = m_export_button.accessibility())
+            panel.children.push_back(std::move(*export_csv));
     }
     if (m_session.results_tab() == ResultsTab::Data) {
         // The page of rows shown, for screen readers and automation: "main.tracks   ·   rows 1–15 of 15".

@@ -42,29 +42,19 @@ bool DbClientApp::perform_control(Context& context, std::string_view control_id,
         return true;
     if (auto const handled = perform_object_control(context, control_id, value))
         return *handled;
-    if (control_id == "db.new-connection") {
-        if (!is_kind(value, { ActionKind::Activate, ActionKind::Click }))
-            return false;
-        open_connection_dialog();
-        return true;
-    }
+
     if (control_id == "db.sidebar.toggle") {
         if (!is_kind(value, { ActionKind::Activate, ActionKind::Toggle }))
             return false;
         toggle_sidebar();
         return true;
     }
-    if (control_id == "db.query.run" || control_id == "db.query.snippets") {
-        if (value.kind != ActionKind::Activate)
-            return false;
-        if (control_id == "db.query.run")
-            request_run();
-        else
-            toggle_snippets_menu(context);
-        return true;
-    }
+    // Invoked by id, an export answers with the operation's own refusal, as its typed
+    // operation does, where the button only looks disabled.
     if (control_id == "db.results.export")
         return value.kind == ActionKind::Activate && export_shown_result();
+    if (m_commands.find(control_id))
+        return value.kind == ActionKind::Activate && m_commands.run(context, control_id);
     if (control_id == "db.editor.sql") {
         if (value.kind == ActionKind::SetText) {
             replace_sql(value.text);

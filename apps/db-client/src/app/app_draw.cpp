@@ -16,10 +16,6 @@ using namespace vesk_ui;
 
 namespace {
 
-constexpr std::string_view RUN_LABEL = "▶  Run";
-constexpr std::string_view RUN_SHORTCUT = "Ctrl+↵";
-constexpr std::string_view SNIPPETS_LABEL = "Snippets ▾";
-constexpr std::string_view EXPORT_LABEL = "Export CSV";
 constexpr double BUBBLE_TEXT = 11.5;
 
 /// The text drawn with its line box vertically centred on `middle`.
@@ -180,26 +176,18 @@ void DbClientApp::draw_query_page(DrawContext& context)
     Theme const& theme = context.theme;
     Rect const strip = m_rects.tab_strip;
     TextRenderer const& text = context.text;
-    double const run_width = std::max(
-        text.measure(RUN_LABEL, 13).width + 14 + 16 + text.measure(RUN_SHORTCUT, 12).width + 14, 150.0);
-    Rect const run { strip.left + 10, strip.top + 6, strip.left + 10 + run_width, strip.bottom - 6 };
-    Color const run_fill = m_run_hovered ? paint::mix(theme.colors.accent, theme.colors.scrim, 0.1) : theme.colors.accent;
-    context.scene.fill_rounded_rect(run, m_metrics.radius, run_fill);
-    draw_centred(context, RUN_LABEL, 13, theme.colors.on_accent, run.left + 14, run.center().y, std::nullopt,
-        Font::UiStrong);
-    double const shortcut_width = text.measure(RUN_SHORTCUT, 12).width;
-    draw_centred(context, RUN_SHORTCUT, 12, paint::with_alpha(theme.colors.on_accent, 170),
-        run.right - 14 - shortcut_width, run.center().y);
-    m_hits.run = run;
-
-    double const snippets_width = std::max(text.measure(SNIPPETS_LABEL, 12.5).width + 24, 110.0);
-    Rect const snippets { run.right + 8, run.top, run.right + 8 + snippets_width, run.bottom };
-    bool const snippets_lit = m_snippets_menu.is_open() || snippets.contains(m_pointer);
-    context.scene.fill_rounded_rect(snippets, m_metrics.radius, snippets_lit ? theme.colors.accent : theme.colors.surface);
-    context.scene.stroke_rounded_rect(snippets, m_metrics.radius, 1, surface::edge_outline(theme));
-    draw_centred(context, SNIPPETS_LABEL, 12.5, snippets_lit ? theme.colors.on_accent : theme.colors.text,
-        snippets.left + 12, snippets.center().y);
-    m_hits.snippets = snippets;
+    // The toolbar's buttons, left to right.
+    double left = strip.left + 10;
+    for (auto const& button : m_toolbar) {
+        Rect const area { left, strip.top + 6, left + button->natural_width(text), strip.bottom - 6 };
+        button->place(area);
+        button->draw(context);
+        left = area.right + 8;
+        if (button->command_id() == "db.query.run")
+            m_hits.run = area;
+        else if (button->command_id() == "db.query.snippets")
+            m_hits.snippets = area;
+    }
 
     m_editor.draw_embedded(context);
     m_divider.draw(context);
@@ -216,7 +204,7 @@ void DbClientApp::draw_results_header(DrawContext& context)
     bool const holds_result = m_session.current_result().has_value();
     std::optional<double> button_width;
     if (holds_result)
-        button_width = context.text.measure(EXPORT_LABEL, 12).width + 20;
+        button_width = m_export_button.natural_width(context.text);
     ResultsHeaderParts const parts = split_results_header(m_rects.results_header, button_width);
     if (!m_card.is_open()) {
         SessionStatus const& status = m_session.status();
@@ -225,14 +213,8 @@ void DbClientApp::draw_results_header(DrawContext& context)
             parts.text.center().y, parts.text.width());
     }
     m_hits.export_csv = parts.export_button;
-    if (parts.export_button.is_empty())
-        return;
-    bool const enabled = can_export_shown_result();
-    ButtonLook look;
-    look.hovered = enabled && parts.export_button.contains(m_pointer);
-    look.pressed = enabled && m_export_pressed;
-    look.disabled = !enabled;
-    Button::paint(context.scene, context.text, theme, parts.export_button, EXPORT_LABEL, look);
+    m_export_button.place(parts.export_button);
+    m_export_button.draw(context);
 }
 
 void DbClientApp::draw_status_bubble(DrawContext& context)

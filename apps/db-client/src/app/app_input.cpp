@@ -34,14 +34,18 @@ bool DbClientApp::handle_event(Context& context, Event const& event)
     if (auto const* key = std::get_if<KeyPress>(&event))
         return handle_key(context, *key);
     if (auto const* move = std::get_if<PointerMove>(&event)) {
+        for (CommandButton* button : shown_buttons())
+            button->handle_event(context, event);
         handle_move(context, *move);
         return true;
     }
     if (auto const* press = std::get_if<PointerPress>(&event))
         return handle_press(context, *press);
-    if (auto const* release = std::get_if<PointerRelease>(&event)) {
+    if (std::holds_alternative<PointerRelease>(event)) {
         end_divider_drag(context);
-        handle_export_release(release->position);
+        // Every button hears every release: one pressed and released away takes it back.
+        for (CommandButton* button : shown_buttons())
+            button->handle_event(context, event);
         // The editor ends its selection drag wherever the button comes up.
         return shows_query_page() && m_editor.handle_event(context, event);
     }
@@ -63,21 +67,8 @@ bool DbClientApp::handle_key(Context& context, KeyPress const& key)
         open_palette(context);
         return true;
     }
-    if (is_shortcut(key.modifiers)) {
-        if (key.key == Key::Enter) {
-            request_run();
-            return true;
-        }
-        if (key.key == Key::Character && key.character == U'n') {
-            open_connection_dialog();
-            context.request_layout();
-            return true;
-        }
-        if (key.key == Key::Character && key.character == U'q') {
-            context.request_close();
-            return true;
-        }
-    }
+    if (m_commands.run_shortcut(context, key))
+        return true;
     if (handle_region_switch(context, key))
         return true;
     // The host's focus decides: the divider's own flag may lag until the next frame.
@@ -206,7 +197,6 @@ void DbClientApp::handle_move(Context& context, PointerMove const& move)
     }
     if (shows_query_page())
         m_editor.handle_event(context, move);
-    m_run_hovered = m_hits.run.contains(move.position);
     m_hovered_row = hit(m_hits.connection_rows, move.position);
     m_tree.pointer = move.position;
     pointer_moved(m_session.results_tab() == ResultsTab::Data ? m_data_grid : m_query_grid, move.position);
@@ -264,8 +254,10 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
     }
     if (m_session.connections().empty())
         return m_empty_state.handle_event(context, press);
-    if (handle_toolbar_press(context, point) || handle_export_press(point))
-        return true;
+    for (CommandButton* button : shown_buttons()) {
+        if (button->rect().contains(point))
+            return button->handle_event(context, press);
+    }
     if (m_sidebar.reveal > 0.001 && m_tree.rect.contains(point)) {
         TreeHit const tree_hit = hit_test(m_tree, m_session.catalog(), point);
         focus_region(context, Region::Tree);
@@ -318,41 +310,11 @@ bool DbClientApp::handle_sidebar_press(Point point)
     return false;
 }
 
-bool DbClientApp::handle_toolbar_press(Context& context, Point point)
-{
-    if (m_session.results_tab() != ResultsTab::Query)
-        return false;
-    if (m_hits.run.contains(point)) {
-        request_run();
-        return true;
-    }
-    if (m_hits.snippets.contains(point)) {
-        toggle_snippets_menu(context);
-        return true;
-    }
-    return false;
-}
-
 void DbClientApp::end_divider_drag(Context& context)
 {
     // A drag leaves the keyboard with the editor: the divider keeps it only after a click.
     if (auto const drag = std::exchange(m_drag, std::nullopt); drag && drag->moved && shows_query_page())
         focus_region(context, Region::Editor);
-}
-
-bool DbClientApp::handle_export_press(Point point)
-{
-    if (!shows_query_page() || !m_hits.export_csv.contains(point))
-        return false;
-    // A disabled button takes the press and does nothing.
-    m_export_pressed = can_export_shown_result();
-    return true;
-}
-
-void DbClientApp::handle_export_release(Point point)
-{
-    if (std::exchange(m_export_pressed, false) && m_hits.export_csv.contains(point))
-        export_shown_result();
 }
 
 void DbClientApp::open_table(TableRef const& table)

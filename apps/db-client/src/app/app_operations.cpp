@@ -125,10 +125,13 @@ std::optional<std::string_view> DbClientApp::export_refusal(Uuid const& connecti
     return std::nullopt;
 }
 
-bool DbClientApp::can_export_shown_result() const
+std::optional<std::string> DbClientApp::shown_result_export_refusal() const
 {
     auto const* active = m_session.active_connection();
-    return active && !export_refusal(active->id, m_session.result_generation());
+    if (!active)
+        return std::string(NO_RESULT_TO_EXPORT);
+    auto const refusal = export_refusal(active->id, m_session.result_generation());
+    return refusal ? std::optional<std::string>(*refusal) : std::nullopt;
 }
 
 bool DbClientApp::export_shown_result()

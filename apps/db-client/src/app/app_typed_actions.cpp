@@ -20,8 +20,11 @@ std::uint8_t in_flight_kind(DbClientOperation const& operation)
 
 } // namespace
 
-TypedAnswer DbClientApp::perform_typed_action(Context&, TypedActionMode mode, std::string_view kind, std::string_view payload)
+TypedAnswer DbClientApp::perform_typed_action(
+    Context& context, TypedActionMode mode, std::string_view kind, std::string_view payload)
 {
+    if (kind == COMMAND_ACTION_KIND)
+        return m_commands.perform(context, kind, payload);
     if (!is_operation(mode, kind))
         return typed::NotHandled {};
     auto const operation = decode_operation(payload);
@@ -35,6 +38,8 @@ TypedAnswer DbClientApp::perform_typed_action(Context&, TypedActionMode mode, st
 TypedAnswer DbClientApp::begin_typed_action(
     Context& context, InvocationId const& invocation, TypedActionMode mode, std::string_view kind, std::string_view payload)
 {
+    if (kind == COMMAND_ACTION_KIND)
+        return m_commands.perform(context, kind, payload);
     if (!is_operation(mode, kind))
         return typed::NotHandled {};
     if (mode == TypedActionMode::Immediate)

@@ -266,7 +266,22 @@ CatalogInputs DbClientApp::catalog_inputs() const
 void DbClientApp::offer_workspace_verbs()
 {
     // Built only for an open palette: Save current query holds a copy of the editor's text.
-    m_palette.set_resource(workspace_resource(catalog_inputs()), std::string(DB_RESOURCE_NAMESPACE));
+    auto resource = workspace_resource(catalog_inputs());
+    for (auto& verb : m_commands.verbs())
+        resource.verbs.push_back(std::move(verb));
+    m_palette.set_resource(std::move(resource), std::string(DB_RESOURCE_NAMESPACE));
+}
+
+std::vector<CommandButton*> DbClientApp::shown_buttons()
+{
+    std::vector<CommandButton*> shown;
+    if (!shows_query_page())
+        return shown;
+    for (auto const& button : m_toolbar)
+        shown.push_back(button.get());
+    if (!m_export_button.rect().is_empty())
+        shown.push_back(&m_export_button);
+    return shown;
 }
 
 void DbClientApp::lay_out()
@@ -343,8 +358,12 @@ CursorShape DbClientApp::cursor_shape(Point position) const
         return CursorShape::Default;
     if (m_divider.rect().contains(position))
         return CursorShape::ResizeVertical;
-    if (m_hits.export_csv.contains(position))
-        return can_export_shown_result() ? CursorShape::Pointer : CursorShape::Default;
+    for (auto const& button : m_toolbar) {
+        if (button->rect().contains(position))
+            return button->cursor_shape(position);
+    }
+    if (m_export_button.rect().contains(position))
+        return m_export_button.cursor_shape(position);
     return m_editor.cursor_shape(position);
 }
 

@@ -27,6 +27,7 @@
 #include "vesk_actions/registry/action_registry.hpp"
 #include "vesk_actions/transport/local_transport.hpp"
 #include "vesk_ui/action_host.hpp"
+#include "vesk_ui/command_button.hpp"
 #include "vesk_ui/empty_state.hpp"
 #include "vesk_ui/flap_state.hpp"
 #include "vesk_ui/palette/command_palette.hpp"
@@ -205,8 +206,14 @@ private:
     bool waits_for_worker() const;
     /// Takes the save dialog's answer, if any, into the status.
     void advance_export();
-    /// Whether the results header's button would start an export now.
-    bool can_export_shown_result() const;
+    /// Why the results header's button would not start an export now; nothing when it would.
+    std::optional<std::string> shown_result_export_refusal() const;
+
+    // Commands and the buttons that show them (app_commands.cpp).
+    vesk_ui::Commands declare_commands();
+    std::vector<std::unique_ptr<vesk_ui::CommandButton>> make_toolbar() const;
+    /// The kept buttons of the page shown, for the pointer.
+    std::vector<vesk_ui::CommandButton*> shown_buttons();
 
     // Drawing (app_draw.cpp, app_sidebar_draw.cpp).
     void prepare_grids(vesk_ui::TextRenderer const& text);
@@ -226,9 +233,6 @@ private:
     bool handle_press(vesk_ui::Context& context, vesk_ui::PointerPress const& press);
     bool handle_left_press(vesk_ui::Context& context, vesk_ui::PointerPress const& press);
     bool handle_sidebar_press(vesk_ui::Point point);
-    bool handle_toolbar_press(vesk_ui::Context& context, vesk_ui::Point point);
-    bool handle_export_press(vesk_ui::Point point);
-    void handle_export_release(vesk_ui::Point point);
     void end_divider_drag(vesk_ui::Context& context);
     void handle_move(vesk_ui::Context& context, vesk_ui::PointerMove const& move);
     bool handle_wheel(vesk_ui::Context& context, vesk_ui::Wheel const& wheel);
@@ -263,6 +267,9 @@ private:
     vesk_actions::transport::LocalTransport m_transport;
     /// Shared with the search provider, which reads it from any thread.
     std::shared_ptr<DbCatalog> m_catalog = std::make_shared<DbCatalog>();
+    vesk_ui::Commands m_commands = declare_commands();
+    std::vector<std::unique_ptr<vesk_ui::CommandButton>> m_toolbar = make_toolbar();
+    vesk_ui::CommandButton m_export_button { m_commands, "db.results.export", {} };
     /// Runs verbs: replicated edits to the document and the transport, operations to this root.
     vesk_ui::ActionHost m_host { m_registry, m_document.doc, m_transport, *this };
     vesk_ui::palette::CommandPalette m_palette { "db.palette", m_host };
@@ -304,9 +311,6 @@ private:
     bool m_bubble_pinned = false;
     bool m_initialised = false;
     bool m_layout_changed = false;
-    bool m_run_hovered = false;
-    /// The left button went down on the enabled "Export CSV" button and is still down.
-    bool m_export_pressed = false;
 };
 
 } // namespace db_client::app
