@@ -1,5 +1,6 @@
 #include "mysql_cell.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -60,14 +61,53 @@ CellValue double_or_text(std::string_view text)
     return make_text_cell(text);
 }
 
+/// The character set number of byte strings.
+constexpr unsigned int BINARY_CHARSET = 63;
+
+/// The protocol types that carry strings; numbers and dates also name the binary set.
+bool is_string_type(enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// BIT(n) arrives as its value's bytes, most significant first: "b'0101'" for BIT(4) holding 5.
+std::string bit_text(std::string_view bytes, unsigned long width)
+{
+    std::string bits;
+    for (char byte : bytes) {
+        for (int bit = 7; bit >= 0; --bit)
+            bits.push_back((static_cast<unsigned char>(byte) >> bit) & 1 ? '1' : '0');
+    }
+    std::size_t const shown = std::clamp<std::size_t>(width, 1, 64);
+    if (bits.size() > shown)
+        bits.erase(0, bits.size() - shown);
+    else
+        bits.insert(0, shown - bits.size(), '0');
+    return "b'" + bits + "'";
+}
+
 } // namespace
 
-CellValue text_protocol_cell(enum_field_types type, char const* bytes, std::size_t length)
+CellValue text_protocol_cell(MYSQL_FIELD const& field, char const* bytes, std::size_t length)
 {
     if (!bytes)
         return NullCell {};
     std::string_view const text(bytes, length);
-    if (!is_valid_utf8(text))
+    enum_field_types const type = field.type;
+    if (type == MYSQL_TYPE_BIT)
+        return bit_text(text, field.length);
+    if (type == MYSQL_TYPE_GEOMETRY || (is_string_type(type) && field.charsetnr == BINARY_CHARSET) || !is_valid_utf8(text))
         return BinaryCell { length };
     if (is_integer_type(type))
         return integer_or_text(text);

@@ -25,12 +25,26 @@ std::vector<std::string> column_names(MYSQL_FIELD const* fields, unsigned int co
     return names;
 }
 
+std::vector<ValueKind> column_kinds(MYSQL_FIELD const* fields, unsigned int column_count)
+{
+    std::vector<ValueKind> kinds;
+    kinds.reserve(column_count);
+    for (unsigned int column = 0; column < column_count; ++column) {
+        MYSQL_FIELD const& field = fields[column];
+        // An unsigned BIGINT above the int64 range arrives as text; it is a number all the same.
+        bool const decimal = field.type == MYSQL_TYPE_NEWDECIMAL || field.type == MYSQL_TYPE_DECIMAL
+            || (field.type == MYSQL_TYPE_LONGLONG && (field.flags & UNSIGNED_FLAG) != 0);
+        kinds.push_back(decimal ? ValueKind::Decimal : ValueKind::Cell);
+    }
+    return kinds;
+}
+
 Row convert_row(MYSQL_ROW values, unsigned long const* lengths, MYSQL_FIELD const* fields, unsigned int column_count)
 {
     Row row;
     row.reserve(column_count);
     for (unsigned int column = 0; column < column_count; ++column)
-        row.push_back(text_protocol_cell(fields[column].type, values[column], lengths[column]));
+        row.push_back(text_protocol_cell(fields[column], values[column], lengths[column]));
     return row;
 }
 
@@ -51,7 +65,7 @@ ReadRows read_rows(MysqlConnection& connection, Stopwatch const& stopwatch, bool
         return { std::unexpected(error_text(mysql)) };
     unsigned int const column_count = mysql_num_fields(result.get());
     MYSQL_FIELD const* fields = mysql_fetch_fields(result.get());
-    RowCollector rows(column_names(fields, column_count));
+    RowCollector rows(column_names(fields, column_count), column_kinds(fields, column_count));
     for (;;) {
         MYSQL_ROW values = mysql_fetch_row(result.get());
         if (!values) {

@@ -52,8 +52,11 @@ std::expected<PgConnection, std::string> pg_connect(SavedConnection const& conne
     add("user", connection.user);
     add("password", connection.password);
     add("dbname", connection.database);
-    keys.insert(keys.end(), { "connect_timeout", "application_name", "sslmode", "client_encoding", nullptr });
-    values.insert(values.end(), { "10", "vesk-db-client", "prefer", "UTF8", nullptr });
+    // Results read as text expect ISO dates and the standard interval form, whatever the server's
+    // defaults; as startup options they also survive a RESET ALL.
+    keys.insert(keys.end(), { "connect_timeout", "application_name", "sslmode", "client_encoding", "options", nullptr });
+    values.insert(values.end(),
+        { "10", "vesk-db-client", "prefer", "UTF8", "-c DateStyle=ISO -c IntervalStyle=postgres", nullptr });
     PgConn raw(PQconnectdbParams(keys.data(), values.data(), 0));
     if (!raw)
         return std::unexpected(std::string("error connecting to server: out of memory"));

@@ -48,13 +48,14 @@ struct PgCancel {
 
 /// Connects with the client's settings: host or "localhost", port or 5432, user, password and
 /// database only when not empty, a 10 s timeout, application name "vesk-db-client", plus
-/// sslmode "prefer" and client encoding UTF8. The error text is the kind text, ": " and
+/// sslmode "prefer", client encoding UTF8, DateStyle ISO and IntervalStyle postgres. The error text is the kind text, ": " and
 /// libpq's message (shown once even when libpq tried TLS and then plain text).
 [[nodiscard]] std::expected<PgConnection, std::string> pg_connect(SavedConnection const& connection);
 
 /// Reads the catalog with its five statements, pipelined; row counts bounded to 2 s.
 [[nodiscard]] CatalogOutcome load_catalog(PgConnection& connection);
-/// Runs one statement through the extended protocol with binary results, rows one at a time.
+/// Runs one statement through the extended protocol, rows one at a time: binary results when
+/// the decoders know every column's type, else text results.
 [[nodiscard]] QueryOutcome execute(PgConnection& connection, std::string_view sql);
 inline char identifier_quote(PgConnection const&) { return '"'; }
 PgCancel make_cancel_handle(PgConnection& connection);

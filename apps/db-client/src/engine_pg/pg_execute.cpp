@@ -21,10 +21,19 @@ void cancel_now(PGconn* connection)
         (void)PQcancel(token.get(), error, sizeof error);
 }
 
+std::vector<ValueKind> column_kinds(std::span<PgType const> types)
+{
+    std::vector<ValueKind> kinds;
+    for (PgType const& type : types)
+        kinds.push_back(!type.is_array && type.oid == pg_oid::NUMERIC ? ValueKind::Decimal : ValueKind::Cell);
+    return kinds;
+}
+
 /// Reads a running statement's rows under the common limits.
 ///
 /// How it works:
-///   1. rows arrive one at a time (single-row mode) and are converted and kept;
+///   1. rows arrive one at a time (single-row mode), in binary when the decoders know every
+///      column's type and in text otherwise, and are converted and kept;
 ///   2. at the first row beyond a limit, or a value that cannot be decoded, reading stops:
 ///      outside a transaction block a read-only statement is cancelled, so the server stops
 ///      producing rows; inside one (BEGIN issued by the user) it is left to finish, so the
@@ -34,15 +43,16 @@ class RowReader {
 public:
     RowReader(PGconn* connection, std::vector<std::string> columns, std::vector<PgType> types, bool may_cancel)
         : m_connection(connection)
-        , m_rows(std::move(columns))
+        , m_rows(std::move(columns), column_kinds(types))
         , m_types(std::move(types))
+        , m_format(pg_result_format(m_types))
         , m_may_cancel(may_cancel)
     {
     }
 
     QueryOutcome run(Stopwatch const& stopwatch) &&
     {
-        if (PQsendQueryPrepared(m_connection, "", 0, nullptr, nullptr, nullptr, 1) != 1)
+        if (PQsendQueryPrepared(m_connection, "", 0, nullptr, nullptr, nullptr, static_cast<int>(m_format)) != 1)
             return std::unexpected(pg_result_error_text(m_connection, nullptr));
         PQsetSingleRowMode(m_connection);
         while (PgResult result { PQgetResult(m_connection) }) {
@@ -61,7 +71,7 @@ private:
         case PGRES_SINGLE_TUPLE: {
             if (!m_rows.accepts_more())
                 return stop();
-            auto row = convert_row(result, 0, m_types);
+            auto row = convert_row(result, 0, m_types, m_format);
             if (!row) {
                 m_failure = std::move(row.error());
                 return stop();
@@ -89,6 +99,7 @@ private:
     PGconn* m_connection;
     RowCollector m_rows;
     std::vector<PgType> m_types;
+    PgFormat m_format;
     bool m_may_cancel;
     bool m_stopped = false;
     std::optional<std::string> m_failure;

@@ -61,7 +61,14 @@ public:
         return true;
     }
     bool end_array() { return close(']'); }
-    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) { return false; }
+    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const& error)
+    {
+        m_number_overflow = error.id == NUMBER_OVERFLOW;
+        return false;
+    }
+
+    /// The parse stopped at a number beyond the range of a double (valid JSON all the same).
+    bool stopped_at_number_overflow() const { return m_number_overflow; }
 
 private:
     /// A comma before every member or element but the first; nothing right after a key.
@@ -142,10 +149,36 @@ private:
         m_out.push_back('"');
     }
 
+    /// nlohmann's exception id for "number overflow parsing".
+    static constexpr int NUMBER_OVERFLOW = 406;
+
     std::string& m_out;
     std::vector<bool> m_first;
     bool m_after_key = false;
+    bool m_number_overflow = false;
 };
+
+/// The text without the white space between tokens, strings and numbers exactly as written.
+std::string without_space_between_tokens(std::string_view json)
+{
+    std::string out;
+    out.reserve(json.size());
+    bool in_string = false;
+    for (std::size_t index = 0; index < json.size(); ++index) {
+        char const c = json[index];
+        if (in_string) {
+            out.push_back(c);
+            if (c == '\\' && index + 1 < json.size())
+                out.push_back(json[++index]);
+            else if (c == '"')
+                in_string = false;
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            out.push_back(c);
+            in_string = c == '"';
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -154,9 +187,12 @@ std::optional<std::string> compact_json(std::string_view json)
     std::string out;
     out.reserve(json.size());
     CompactWriter writer(out);
-    if (!nlohmann::json::sax_parse(json.begin(), json.end(), &writer, nlohmann::json::input_format_t::json, true))
-        return std::nullopt;
-    return out;
+    if (nlohmann::json::sax_parse(json.begin(), json.end(), &writer, nlohmann::json::input_format_t::json, true))
+        return out;
+    // A number such as 1e400 is valid JSON, and is kept as written rather than refused.
+    if (writer.stopped_at_number_overflow())
+        return without_space_between_tokens(json);
+    return std::nullopt;
 }
 
 std::optional<std::string> pg_json_text(std::string_view bytes, bool is_jsonb)

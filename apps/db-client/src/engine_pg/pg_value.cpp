@@ -1,5 +1,7 @@
 #include "pg_value.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "pg_array.hpp"
@@ -29,6 +31,20 @@ std::optional<CellValue> integer_cell(std::string_view bytes, std::size_t width)
     return CellValue(*value);
 }
 
+/// The double that the float's shortest text reads as: a real 0.1 shows as 0.1, not as the
+/// 0.10000000149011612 that widening its bits gives.
+double widened(float value)
+{
+    if (!std::isfinite(value))
+        return static_cast<double>(value);
+    char buffer[64];
+    auto const [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    double wide = 0;
+    std::from_chars(buffer, end, wide);
+    return wide;
+}
+
 std::optional<CellValue> float_cell(std::string_view bytes, bool is_float4)
 {
     auto const raw = read_exact_integer(bytes, is_float4 ? 4 : 8);
@@ -38,7 +54,7 @@ std::optional<CellValue> float_cell(std::string_view bytes, bool is_float4)
         auto const bits = static_cast<std::uint32_t>(*raw);
         float value;
         std::memcpy(&value, &bits, sizeof value);
-        return CellValue(static_cast<double>(value));
+        return CellValue(widened(value));
     }
     auto const bits = static_cast<std::uint64_t>(*raw);
     double value;
@@ -46,7 +62,21 @@ std::optional<CellValue> float_cell(std::string_view bytes, bool is_float4)
     return CellValue(value);
 }
 
-/// The scalar types decoded into cells; nothing for a type shown by the placeholder.
+/// A json or jsonb value compacted; one the JSON reader refuses, which the server took as JSON,
+/// as written rather than failing the whole statement.
+std::optional<CellValue> json_cell(std::string_view bytes, bool is_jsonb)
+{
+    if (auto compact = pg_json_text(bytes, is_jsonb))
+        return text_cell(std::move(compact));
+    if (is_jsonb) {
+        if (bytes.empty() || bytes.front() != 1)
+            return std::nullopt;
+        bytes.remove_prefix(1);
+    }
+    return make_text_cell(bytes);
+}
+
+/// The scalar types decoded into cells; false for a type shown by the placeholder.
 bool is_decoded_scalar(PgOid oid)
 {
     switch (oid) {
@@ -100,9 +130,9 @@ std::optional<CellValue> scalar_cell(PgOid oid, std::string_view bytes)
     case pg_oid::NAME:
         return make_text_cell(bytes);
     case pg_oid::JSON:
-        return text_cell(pg_json_text(bytes, false));
+        return json_cell(bytes, false);
     case pg_oid::JSONB:
-        return text_cell(pg_json_text(bytes, true));
+        return json_cell(bytes, true);
     case pg_oid::DATE:
         return text_cell(pg_date_text(bytes));
     case pg_oid::TIME:
@@ -121,6 +151,11 @@ std::optional<CellValue> scalar_cell(PgOid oid, std::string_view bytes)
 }
 
 } // namespace
+
+bool pg_decodes_binary(PgType const& type)
+{
+    return type.is_array ? is_supported_array_element(type.element_oid) : is_decoded_scalar(type.oid);
+}
 
 std::optional<CellValue> pg_cell_value(PgType const& type, std::optional<std::string_view> bytes)
 {

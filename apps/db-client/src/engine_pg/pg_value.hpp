@@ -8,6 +8,10 @@
 
 namespace db_client {
 
+/// True when the binary decoders read values of this type (and so the placeholder is never
+/// needed for it).
+bool pg_decodes_binary(PgType const& type);
+
 /// One binary result value of a column of type `type` as a CellValue, with Text
 /// cells already cut to TEXT_VALUE_LIMIT. `bytes` is nothing for NULL. Nothing is returned
 /// when the value cannot be decoded: the caller turns that into "error deserializing column".

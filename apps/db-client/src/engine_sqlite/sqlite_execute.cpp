@@ -24,16 +24,34 @@ CellValue cell_at(sqlite3_stmt* statement, int column)
     }
 }
 
+/// A column declared NUMERIC or DECIMAL (any case, any precision) holds exact decimals; its
+/// values come as integers, reals or texts, but all of them are numbers to the user.
+ValueKind kind_of(sqlite3_stmt* statement, int column)
+{
+    char const* declared = sqlite3_column_decltype(statement, column);
+    if (!declared)
+        return ValueKind::Cell;
+    std::string upper(declared);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    bool const decimal = upper.find("NUMERIC") != std::string::npos || upper.find("DECIMAL") != std::string::npos;
+    return decimal ? ValueKind::Decimal : ValueKind::Cell;
+}
+
 QueryOutcome read_rows(sqlite3* db, sqlite3_stmt* statement, Stopwatch const& stopwatch)
 {
     int const column_count = sqlite3_column_count(statement);
     std::vector<std::string> columns;
+    std::vector<ValueKind> kinds;
     columns.reserve(static_cast<std::size_t>(column_count));
     for (int column = 0; column < column_count; ++column) {
         char const* name = sqlite3_column_name(statement, column);
         columns.emplace_back(name ? name : "");
+        kinds.push_back(kind_of(statement, column));
     }
-    RowCollector rows(std::move(columns));
+    RowCollector rows(std::move(columns), std::move(kinds));
     for (;;) {
         int const rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)

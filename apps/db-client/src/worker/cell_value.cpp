@@ -140,16 +140,28 @@ std::string float_display_text(double value)
     if (std::isinf(value))
         return value < 0 ? "-inf" : "inf";
     char buffer[400];
-    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-        std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    if (value == std::trunc(value)) {
+        if (std::fabs(value) < 1e15) {
+            std::snprintf(buffer, sizeof buffer, "%.1f", value);
+            return buffer;
+        }
+        // Every digit of a large whole number, as it has always been shown.
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
         return buffer;
     }
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    std::string text(buffer);
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    while (!text.empty() && text.back() == '.')
-        text.pop_back();
+    // The shortest text that reads back as the same double; its exponent without padding.
+    auto const [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    std::string text(buffer, end);
+    if (auto const e = text.find('e'); e != std::string::npos) {
+        std::size_t digits = e + 1;
+        if (text[digits] == '+')
+            text.erase(digits, 1);
+        else if (text[digits] == '-')
+            ++digits;
+        while (digits + 1 < text.size() && text[digits] == '0')
+            text.erase(digits, 1);
+    }
     return text;
 }
 

@@ -26,8 +26,8 @@ inline constexpr std::string_view TEXT_CUT_MARK = "… [truncated]";
 
 /// The text shown in the grid and written to CSV.
 std::string cell_display_text(CellValue const& cell);
-/// Integral values below 10^15 get one decimal; others six decimals with trailing zeros and
-/// point removed; NaN, inf, -inf.
+/// Whole numbers below 10^15 get one decimal ("3.0"), larger ones all their digits; others the
+/// shortest text that reads back as the same double ("0.1", "1e-7"); NaN, inf, -inf.
 std::string float_display_text(double value);
 /// What the cell counts against a result's size budget.
 std::size_t cell_weight(CellValue const& cell);

@@ -52,6 +52,12 @@ std::size_t previous_scalar_start(std::string_view text, std::size_t end)
     return start;
 }
 
+/// "1 row", "0 rows", "12 rows".
+std::string count_text(std::uint64_t rows)
+{
+    return std::to_string(rows) + (rows == 1 ? " row" : " rows");
+}
+
 } // namespace
 
 std::string_view trim_sql(std::string_view sql)
@@ -88,8 +94,14 @@ double Stopwatch::elapsed_ms() const
     return (static_cast<double>(seconds.count()) + static_cast<double>(nanoseconds.count()) / 1e9) * 1000.0;
 }
 
-RowCollector::RowCollector(std::vector<std::string> columns)
+ValueKind value_kind(QueryResult const& result, std::size_t column)
+{
+    return column < result.kinds.size() ? result.kinds[column] : ValueKind::Cell;
+}
+
+RowCollector::RowCollector(std::vector<std::string> columns, std::vector<ValueKind> kinds)
     : m_columns(std::move(columns))
+    , m_kinds(std::move(kinds))
 {
 }
 
@@ -122,6 +134,7 @@ QueryResult RowCollector::finish(Stopwatch const& stopwatch) &&
 {
     QueryResult result;
     result.columns = std::move(m_columns);
+    result.kinds = std::move(m_kinds);
     result.rows = std::move(m_rows);
     result.elapsed_ms = stopwatch.elapsed_ms();
     result.returns_rows = true;
@@ -142,8 +155,8 @@ std::string result_summary(QueryResult const& result)
     char elapsed[64];
     std::snprintf(elapsed, sizeof elapsed, "%.1f", result.elapsed_ms);
     if (result.returns_rows)
-        return std::to_string(result.rows.size()) + " rows" + (result.truncated ? "+" : "") + " · " + elapsed + " ms";
-    return std::to_string(result.affected.value_or(0)) + " rows affected · " + elapsed + " ms";
+        return count_text(result.rows.size()) + (result.truncated ? "+" : "") + " · " + elapsed + " ms";
+    return count_text(result.affected.value_or(0)) + " affected · " + elapsed + " ms";
 }
 
 } // namespace db_client

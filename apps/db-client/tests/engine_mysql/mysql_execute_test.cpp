@@ -40,6 +40,24 @@ TEST_F(MysqlExecute, ColumnValuesFollowTheirProtocolType)
     EXPECT_TRUE(result.returns_rows);
     EXPECT_FALSE(result.truncated);
     EXPECT_EQ(result.affected, std::nullopt);
+    std::vector<ValueKind> kinds(13, ValueKind::Cell);
+    kinds[5] = kinds[9] = ValueKind::Decimal;
+    EXPECT_EQ(result.kinds, kinds);
+}
+
+TEST_F(MysqlExecute, BitsBytesAndGeometryShowAsBitsAndByteCounts)
+{
+    auto const table = name("bytes");
+    run("CREATE TABLE " + table + " (bits BIT(3), wide BIT(10), fixed BINARY(4), var_bytes VARBINARY(8), empty BLOB, "
+        "place POINT, words TEXT)");
+    run("INSERT INTO " + table + " VALUES (b'101', b'1000000001', 'ab', 'plain', '', POINT(1, 2), '')");
+    auto result = run("SELECT * FROM " + table);
+    ASSERT_EQ(result.rows.size(), 1u);
+    // BINARY pads 'ab' to four bytes; byte strings are counted even when they look like text.
+    EXPECT_EQ(result.rows[0],
+        row_of({ std::string("b'101'"), std::string("b'1000000001'"), BinaryCell { 4 }, BinaryCell { 5 }, BinaryCell { 0 },
+            BinaryCell { 25 }, std::string() }));
+    EXPECT_EQ(cell_display_text(result.rows[0][4]), "«0 bytes»");
 }
 
 struct ValueCase {

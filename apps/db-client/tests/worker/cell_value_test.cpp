@@ -16,7 +16,7 @@ struct FloatCase {
 
 class FloatDisplay : public testing::TestWithParam<FloatCase> { };
 
-TEST_P(FloatDisplay, WritesTheFixedForm)
+TEST_P(FloatDisplay, WritesWholeNumbersWholeAndOthersAsTheShortestTextThatReadsBack)
 {
     EXPECT_EQ(float_display_text(GetParam().value), GetParam().expected);
 }
@@ -24,8 +24,11 @@ TEST_P(FloatDisplay, WritesTheFixedForm)
 INSTANTIATE_TEST_SUITE_P(Cases, FloatDisplay,
     testing::Values(FloatCase { "whole", 3, "3.0" }, FloatCase { "negative_whole", -12, "-12.0" },
         FloatCase { "half", 2.5, "2.5" }, FloatCase { "tenth", 0.1, "0.1" },
-        FloatCase { "ten_to_fifteen", 1e15, "1000000000000000" }, FloatCase { "below_six_decimals", 1.0000004, "1" },
-        FloatCase { "six_decimals", 123456.7890123, "123456.789012" }, FloatCase { "negative_half", -0.5, "-0.5" },
+        FloatCase { "ten_to_fifteen", 1e15, "1000000000000000" }, FloatCase { "ten_to_sixteen", 1e16, "10000000000000000" },
+        FloatCase { "negative_zero", -0.0, "-0.0" }, FloatCase { "seventh_decimal", 1.0000004, "1.0000004" },
+        FloatCase { "all_seventeen_digits", 989.6790479175402, "989.6790479175402" },
+        FloatCase { "ten_to_minus_seven", 1e-7, "1e-7" }, FloatCase { "smallest_subnormal", 5e-324, "5e-324" },
+        FloatCase { "float4_widened", double(0.1f), "0.10000000149011612" }, FloatCase { "negative_half", -0.5, "-0.5" },
         FloatCase { "nan", std::nan(""), "NaN" }, FloatCase { "inf", std::numeric_limits<double>::infinity(), "inf" },
         FloatCase { "minus_inf", -std::numeric_limits<double>::infinity(), "-inf" }),
     [](auto const& info) { return std::string(info.param.name); });

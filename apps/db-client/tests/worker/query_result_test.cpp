@@ -55,6 +55,9 @@ TEST(QueryResult, SummaryText)
     rows.truncated = true;
     rows.elapsed_ms = 12.54;
     EXPECT_EQ(result_summary(rows), "1000 rows+ · 12.5 ms");
+    rows.rows.resize(1);
+    rows.truncated = false;
+    EXPECT_EQ(result_summary(rows), "1 row · 12.5 ms");
 
     QueryResult effect;
     effect.affected = 3;
@@ -62,6 +65,8 @@ TEST(QueryResult, SummaryText)
     EXPECT_EQ(result_summary(effect), "3 rows affected · 0.4 ms");
     effect.affected.reset();
     EXPECT_EQ(result_summary(effect), "0 rows affected · 0.4 ms");
+    effect.affected = 1;
+    EXPECT_EQ(result_summary(effect), "1 row affected · 0.4 ms");
 }
 
 TEST(TrimSql, TrimsUnicodeWhiteSpace)
