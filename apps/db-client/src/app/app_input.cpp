@@ -2,6 +2,8 @@
 #include <chrono>
 
 #include "db_client_app.hpp"
+#include "grid_selection.hpp"
+#include "value_panel.hpp"
 #include "vesk_ui/row_scroll.hpp"
 
 namespace db_client::app {
@@ -90,11 +92,31 @@ bool DbClientApp::handle_key(Context& context, KeyPress const& key)
     }
     if (m_session.connections().empty())
         return m_empty_state.handle_event(context, key);
+    if (region == Region::Results && handle_grid_key(context, key))
+        return true;
     if (!shows_query_page() || region != Region::Editor)
         return false;
     bool const consumed = m_editor.handle_event(context, key);
     write_editor_change();
     return consumed;
+}
+
+bool DbClientApp::handle_grid_key(Context& context, KeyPress const& key)
+{
+    ResultsTab const tab = m_session.results_tab();
+    ResultGrid& grid = tab == ResultsTab::Data ? m_data_grid : m_query_grid;
+    auto const& result = tab == ResultsTab::Data ? m_session.current_page() : m_session.current_result();
+    if (tab == ResultsTab::Structure || !result || !grid.selection)
+        return false;
+    GridKeyOutcome const outcome = grid_key(grid, key, *result);
+    if (outcome == GridKeyOutcome::Ignored)
+        return false;
+    if (outcome == GridKeyOutcome::Copy || outcome == GridKeyOutcome::CopyWithHeader)
+        context.set_clipboard_text(selection_text(grid, *result, outcome == GridKeyOutcome::CopyWithHeader));
+    if (outcome == GridKeyOutcome::TogglePanel)
+        context.request_layout();
+    context.request_frame();
+    return true;
 }
 
 std::vector<Region> DbClientApp::regions_shown() const
@@ -273,8 +295,20 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
         auto const& result = tab == ResultsTab::Data ? m_session.current_page() : m_session.current_result();
         if (result && grid.rect.contains(point)) {
             focus_region(context, Region::Results);
-            if (auto const column = header_hit(grid, point))
+            if (auto const column = header_hit(grid, point)) {
                 toggle_sort(grid, *column, *result);
+            } else if (auto const cell = cell_hit(grid, point)) {
+                select_cell(grid, *cell, press.modifiers.shift);
+                // A double click reads the whole value.
+                if (press.click_count == 2 && !grid.panel_open) {
+                    toggle_panel(grid);
+                    context.request_layout();
+                }
+            }
+            return true;
+        }
+        if (result && grid.panel_open && grid.panel_rect.contains(point)) {
+            focus_region(context, Region::Results);
             return true;
         }
     }
@@ -337,7 +371,13 @@ bool DbClientApp::handle_wheel(Context& context, Wheel const& wheel)
     ResultsTab const tab = m_session.results_tab();
     ResultGrid& grid = tab == ResultsTab::Data ? m_data_grid : m_query_grid;
     auto const& result = tab == ResultsTab::Data ? m_session.current_page() : m_session.current_result();
-    if (tab == ResultsTab::Structure || !result || !grid.rect.contains(wheel.position))
+    if (tab == ResultsTab::Structure || !result)
+        return false;
+    if (grid.panel_open && grid.panel_rect.contains(wheel.position)) {
+        scroll_panel(grid, rows);
+        return true;
+    }
+    if (!grid.rect.contains(wheel.position))
         return false;
     scroll_rows(grid, rows, result->rows.size());
     scroll_horizontally(grid, -wheel.delta_x * 40);

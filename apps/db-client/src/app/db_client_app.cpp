@@ -298,8 +298,8 @@ void DbClientApp::lay_out()
     input.line_height = m_editor.line_height();
     m_rects = lay_out_workspace(input);
     m_tree.rect = m_rects.schema_tree;
-    m_query_grid.rect = m_rects.results;
-    m_data_grid.rect = m_rects.data_grid;
+    place(m_query_grid, m_rects.results);
+    place(m_data_grid, m_rects.data_grid);
     m_editor.place(m_rects.editor);
     m_divider.place(m_rects.divider, m_rects.editor_height, !m_manual_height);
     float const width = float(std::max(m_rects.editor.width(), 1.0));

@@ -231,6 +231,8 @@ private:
     // Input (app_input.cpp).
     bool handle_key(vesk_ui::Context& context, vesk_ui::KeyPress const& key);
     bool handle_press(vesk_ui::Context& context, vesk_ui::PointerPress const& press);
+    /// Keys for the shown grid while the results have the keyboard and a cell is selected.
+    bool handle_grid_key(vesk_ui::Context& context, vesk_ui::KeyPress const& key);
     bool handle_left_press(vesk_ui::Context& context, vesk_ui::PointerPress const& press);
     bool handle_sidebar_press(vesk_ui::Point point);
     void end_divider_drag(vesk_ui::Context& context);

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "grid_text.hpp"
+#include "value_panel.hpp"
 #include "vesk_ui/scene.hpp"
 #include "vesk_ui/text_renderer.hpp"
 #include "vesk_ui/theme.hpp"
@@ -21,12 +22,15 @@ constexpr double CELL_INSET = 10;
 constexpr std::uint8_t HOVER_ALPHA = 18;
 constexpr std::uint8_t STRIPE_ALPHA = 8;
 constexpr std::uint8_t NULL_ALPHA = 150;
+constexpr std::uint8_t SELECTED_ALPHA = 56;
 /// Numbers are tinted this far toward kind colour D.
 constexpr double NUMBER_TINT = 0.25;
 
-bool is_number(CellValue const& cell)
+/// Numbers are right-aligned and tinted; in a decimal column its texts are numbers too.
+bool is_number(CellValue const& cell, ValueKind kind)
 {
-    return std::holds_alternative<std::int64_t>(cell) || std::holds_alternative<double>(cell);
+    return std::holds_alternative<std::int64_t>(cell) || std::holds_alternative<double>(cell)
+        || (kind == ValueKind::Decimal && std::holds_alternative<std::string>(cell));
 }
 
 /// Paints one frame of a grid that has columns, inside a clip layer.
@@ -69,7 +73,7 @@ private:
             // Widths from another result may name more columns than this one has.
             if (span.column >= m_result.columns.size())
                 break;
-            std::string label = m_result.columns[span.column];
+            std::string label = grid_column_label(m_result.columns[span.column]);
             if (m_grid.sort == span.column)
                 label += sort_mark(m_grid.ascending);
             m_text.draw_text(m_scene, label, GRID_TEXT_SIZE, m_colors.text, { span.left + CELL_INSET, top },
@@ -104,6 +108,7 @@ private:
             m_scene.fill_rect(band, vesk_ui::paint::with_alpha(m_colors.hover_ink, HOVER_ALPHA));
         else if (display % 2 == 1)
             m_scene.fill_rect(band, vesk_ui::paint::with_alpha(m_colors.hover_ink, STRIPE_ALPHA));
+        selected_cells(display, top);
         Row const& cells = m_result.rows[m_grid.order[display]];
         double const text_top = top + (m_grid.row_height - m_line) / 2;
         for (ColumnSpan const& span : m_spans) {
@@ -112,10 +117,30 @@ private:
         }
     }
 
+    /// The selection's tint over the row's selected cells, and a frame around the focus cell.
+    void selected_cells(std::size_t display, double top) const
+    {
+        if (!m_grid.selection)
+            return;
+        GridSelection const& selection = *m_grid.selection;
+        if (display < std::min(selection.anchor.row, selection.focus.row) || display > std::max(selection.anchor.row, selection.focus.row))
+            return;
+        std::size_t const first = std::min(selection.anchor.column, selection.focus.column);
+        std::size_t const last = std::max(selection.anchor.column, selection.focus.column);
+        for (ColumnSpan const& span : m_spans) {
+            if (span.column < first || span.column > last)
+                continue;
+            Rect const area { span.left, top, span.left + span.width, top + m_grid.row_height };
+            m_scene.fill_rect(area, vesk_ui::paint::with_alpha(m_colors.accent, SELECTED_ALPHA));
+            if (selection.focus == CellPosition { display, span.column })
+                m_scene.stroke_rect({ area.left + 1, area.top + 1, area.right - 1, area.bottom - 1 }, 1.5, m_colors.accent);
+        }
+    }
+
     void cell(CellValue const& value, ColumnSpan const& span, double text_top) const
     {
         std::string const shown = grid_cell_text(value);
-        if (is_number(value)) {
+        if (is_number(value, value_kind(m_result, span.column))) {
             double const width = m_text.measure(shown, GRID_TEXT_SIZE).width;
             double const x = std::max(span.left + span.width - CELL_INSET - width, span.left + CELL_INSET);
             m_text.draw_text(m_scene, shown, GRID_TEXT_SIZE, vesk_ui::paint::mix(m_colors.text, m_colors.kind_d, NUMBER_TINT),
@@ -171,6 +196,8 @@ void draw(ResultGrid const& grid, vesk_ui::Scene& scene, vesk_ui::TextRenderer c
         return;
     }
     GridPainter(grid, scene, text, theme, result).paint();
+    if (grid.panel_open)
+        draw_value_panel(grid, scene, text, theme, result);
 }
 
 } // namespace db_client

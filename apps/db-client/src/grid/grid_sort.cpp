@@ -14,6 +14,7 @@
 
 #include <unicode/ucasemap.h>
 
+#include "decimal_order.hpp"
 #include "overloaded.hpp"
 
 namespace db_client {
@@ -21,10 +22,12 @@ namespace db_client {
 namespace {
 
 struct SortKey {
-    enum class Rank : std::uint8_t { Missing, Null, Number, Text };
+    /// A column's numbers are all Number or, in a decimal column, all Decimal.
+    enum class Rank : std::uint8_t { Missing, Null, Number, Decimal, Text };
     Rank rank = Rank::Missing;
     double number = 0;
     std::string text;
+    DecimalKey decimal;
 };
 
 struct CaseMapClose {
@@ -78,20 +81,40 @@ private:
     std::unique_ptr<UCaseMap, CaseMapClose> m_map;
 };
 
-SortKey key_of(Row const& row, std::size_t column, LowerCaser const& lower)
+SortKey text_key(std::string text) { return SortKey { SortKey::Rank::Text, 0, std::move(text), {} }; }
+
+SortKey key_of(CellValue const& cell, LowerCaser const& lower)
+{
+    return std::visit(Overloaded {
+                          [](NullCell) { return SortKey { SortKey::Rank::Null, 0, {}, {} }; },
+                          [](std::int64_t value) { return SortKey { SortKey::Rank::Number, double(value), {}, {} }; },
+                          [](double value) { return SortKey { SortKey::Rank::Number, value, {}, {} }; },
+                          [&](std::string const& text) { return text_key(lower(text)); },
+                          [&](BinaryCell const& binary) { return text_key(lower(cell_display_text(binary))); },
+                      },
+        cell);
+}
+
+/// In a decimal column every number, and every text that reads as one, is compared exactly.
+SortKey decimal_key_of(CellValue const& cell, LowerCaser const& lower)
+{
+    std::optional<DecimalKey> decimal;
+    if (auto const* value = std::get_if<std::int64_t>(&cell))
+        decimal = decimal_key(*value);
+    else if (auto const* value = std::get_if<double>(&cell))
+        decimal = decimal_key(*value);
+    else if (auto const* text = std::get_if<std::string>(&cell))
+        decimal = parse_decimal(*text);
+    if (!decimal)
+        return key_of(cell, lower);
+    return SortKey { SortKey::Rank::Decimal, 0, {}, std::move(*decimal) };
+}
+
+SortKey key_of(Row const& row, std::size_t column, ValueKind kind, LowerCaser const& lower)
 {
     if (column >= row.size())
         return {};
-    return std::visit(Overloaded {
-                          [](NullCell) { return SortKey { SortKey::Rank::Null, 0, {} }; },
-                          [](std::int64_t value) { return SortKey { SortKey::Rank::Number, double(value), {} }; },
-                          [](double value) { return SortKey { SortKey::Rank::Number, value, {} }; },
-                          [&](std::string const& text) { return SortKey { SortKey::Rank::Text, 0, lower(text) }; },
-                          [&](BinaryCell const& binary) {
-                              return SortKey { SortKey::Rank::Text, 0, lower(cell_display_text(binary)) };
-                          },
-                      },
-        row[column]);
+    return kind == ValueKind::Decimal ? decimal_key_of(row[column], lower) : key_of(row[column], lower);
 }
 
 std::weak_ordering compare_numbers(double a, double b)
@@ -115,6 +138,8 @@ std::weak_ordering compare(SortKey const& a, SortKey const& b)
         return std::weak_ordering::equivalent;
     case SortKey::Rank::Number:
         return compare_numbers(a.number, b.number);
+    case SortKey::Rank::Decimal:
+        return compare(a.decimal, b.decimal);
     case SortKey::Rank::Text:
         break;
     }
@@ -134,8 +159,9 @@ std::vector<std::size_t> display_order(QueryResult const& result, std::optional<
     LowerCaser const lower;
     std::vector<SortKey> keys;
     keys.reserve(result.rows.size());
+    ValueKind const kind = value_kind(result, *column);
     for (Row const& row : result.rows)
-        keys.push_back(key_of(row, *column, lower));
+        keys.push_back(key_of(row, *column, kind, lower));
     std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
         return ascending ? compare(keys[a], keys[b]) < 0 : compare(keys[b], keys[a]) < 0;
     });

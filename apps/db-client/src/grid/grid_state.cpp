@@ -12,6 +12,23 @@
 
 namespace db_client {
 
+void place(ResultGrid& grid, vesk_ui::Rect area)
+{
+    grid.rect = area;
+    grid.panel_rect = {};
+    if (!grid.panel_open)
+        return;
+    double const width = std::min(std::clamp(area.width() / 3, 260.0, 480.0), area.width() / 2);
+    grid.rect.right = area.right - width;
+    grid.panel_rect = { grid.rect.right, area.top, area.right, area.bottom };
+}
+
+void toggle_panel(ResultGrid& grid)
+{
+    grid.panel_open = !grid.panel_open;
+    grid.panel_scroll = 0;
+}
+
 void update_heights(ResultGrid& grid, vesk_ui::TextRenderer const& text)
 {
     double const line = text.measure("Ag", GRID_TEXT_SIZE).height;
@@ -24,6 +41,11 @@ void set_result(ResultGrid& grid, QueryResult const& result, vesk_ui::TextRender
     grid.widths = column_widths(result, text);
     grid.first_row = 0;
     grid.horizontal_scroll = 0;
+    // A new result comes in the server's order: an earlier sort would override its ORDER BY.
+    grid.sort.reset();
+    grid.ascending = true;
+    grid.selection.reset();
+    grid.panel_scroll = 0;
     grid.order = display_order(result, grid.sort, grid.ascending);
 }
 

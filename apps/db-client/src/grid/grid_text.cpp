@@ -9,9 +9,6 @@ namespace db_client {
 
 namespace {
 
-/// A cell shows at most this many characters; a longer one is cut to CUT_KEEP and "…".
-constexpr std::size_t SHOWN_CHARACTERS = 60;
-constexpr std::size_t CUT_KEEP = 57;
 /// Widths look at this many characters of the first WIDTH_ROWS rows' cells.
 constexpr std::size_t WIDTH_CHARACTERS = 40;
 constexpr std::size_t WIDTH_ROWS = 60;
@@ -21,24 +18,14 @@ constexpr double MAX_CONTENT_WIDTH = 360;
 constexpr double HEADER_PADDING = 36;
 constexpr double CELL_PADDING = 20;
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-std::string shown_part(std::string_view display)
-{
-    if (utf8_prefix_length(display, SHOWN_CHARACTERS) == display.size())
-        return std::string(display);
-    std::string shown(display.substr(0, utf8_prefix_length(display, CUT_KEEP)));
-    shown += "…";
-    return shown;
-}
-
 // Bounded rather than shaped: a new result brings thousands of texts never drawn before, and
 // shaping each would cost far more than the frame it sizes. The bound is at least the shaped
 // width, so the cell that sized its column still shows whole.
 double content_width(CellValue const& cell, vesk_ui::TextRenderer const& text)
 {
     auto const width_of = [&](std::string_view display) {
-        std::string_view const measured = display.substr(0, utf8_prefix_length(display, WIDTH_CHARACTERS));
+        std::string const shown = shown_text(display);
+        std::string_view const measured = std::string_view(shown).substr(0, utf8_prefix_length(shown, WIDTH_CHARACTERS));
         return std::max(text.width_bound(measured, GRID_TEXT_SIZE) + CELL_PADDING, MIN_WIDTH);
     };
     if (auto const* value = std::get_if<std::string>(&cell))
@@ -57,23 +44,14 @@ double header_padding(vesk_ui::TextRenderer const& text)
 
 } // namespace
 
-std::size_t utf8_prefix_length(std::string_view text, std::size_t count)
-{
-    std::size_t offset = 0;
-    for (std::size_t seen = 0; seen < count && offset < text.size(); ++seen) {
-        ++offset;
-        while (offset < text.size() && is_continuation(text[offset]))
-            ++offset;
-    }
-    return offset;
-}
-
 std::string grid_cell_text(CellValue const& cell)
 {
     if (auto const* text = std::get_if<std::string>(&cell))
-        return shown_part(*text);
-    return shown_part(cell_display_text(cell));
+        return shown_text(*text);
+    return shown_text(cell_display_text(cell));
 }
+
+std::string grid_column_label(std::string_view name) { return shown_text(name); }
 
 std::string_view sort_mark(bool ascending) { return ascending ? " ▲" : " ▼"; }
 
@@ -83,7 +61,7 @@ std::vector<double> column_widths(QueryResult const& result, vesk_ui::TextRender
     widths.reserve(result.columns.size());
     double const padding = header_padding(text);
     for (std::string const& name : result.columns)
-        widths.push_back(std::max(text.measure(name, GRID_TEXT_SIZE).width + padding, MIN_WIDTH));
+        widths.push_back(std::max(text.measure(grid_column_label(name), GRID_TEXT_SIZE).width + padding, MIN_WIDTH));
     std::size_t const rows = std::min(result.rows.size(), WIDTH_ROWS);
     for (std::size_t row = 0; row < rows; ++row) {
         Row const& cells = result.rows[row];

@@ -11,21 +11,44 @@
 
 namespace db_client {
 
+/// A cell by its display row and its column.
+struct CellPosition {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    bool operator==(CellPosition const&) const = default;
+};
+
+/// A rectangle of cells: the anchor stays where the selection began, the focus moves with the
+/// keys and Shift+click; both corners are included.
+struct GridSelection {
+    CellPosition anchor;
+    CellPosition focus;
+    bool operator==(GridSelection const&) const = default;
+};
+
 /// How one grid shows a result: column widths, display order, scroll and hover. The result stays
 /// the caller's; the grid never changes it and is handed it on every call that reads it.
 ///
 /// How the workspace drives it:
 ///   1. `set_result` when it sees a new result generation for this grid (never for an error);
-///   2. each frame: `rect`, then `update_heights`, then `draw`;
+///   2. each frame: `place`, then `update_heights`, then `draw`;
 ///   3. pointer moves: `pointer_moved`; a press: `header_hit`, then `toggle_sort`;
 ///   4. the wheel: `scroll_rows(grid, vesk_ui::rows::wheel_rows(dy), rows)` and `scroll_horizontally`.
 /// UI thread only.
 struct ResultGrid {
-    /// Column the rows are sorted by; it may be left over from an earlier, wider result.
+    /// Column the rows are sorted by; a new result starts unsorted.
     std::optional<std::size_t> sort;
     bool ascending = true;
     /// Display index of the row under the pointer.
     std::optional<std::size_t> hover;
+    /// The selected cells; a new result selects nothing.
+    std::optional<GridSelection> selection;
+    /// The value panel beside the cells shows the focus cell's whole value.
+    bool panel_open = false;
+    /// Lines of the panel's value scrolled out at the top.
+    std::size_t panel_scroll = 0;
+    /// Where the value panel is drawn while open; `rect` is then what is left for the cells.
+    vesk_ui::Rect panel_rect;
     /// Width of each column in pixels.
     std::vector<double> widths;
     /// Entry d is the index, in the result, of the row shown at display position d.
@@ -46,12 +69,19 @@ struct ColumnSpan {
     double width = 0;
 };
 
+/// Gives the grid its area: all of it to the cells, or while the value panel is open its right
+/// part (a third, 260 to 480 wide, never more than half) to the panel. On every layout.
+void place(ResultGrid& grid, vesk_ui::Rect area);
+/// Opens or closes the value panel; the caller lays the grid out again.
+void toggle_panel(ResultGrid& grid);
+
 /// Measures the header and row heights; every frame, before drawing.
 void update_heights(ResultGrid& grid, vesk_ui::TextRenderer const& text);
-/// Sizes the columns from the result, scrolls back to the top left and rebuilds the order under
-/// the current sort. Looks at no more than 60 rows and 40 characters a cell.
+/// Sizes the columns from the result, scrolls back to the top left and shows the rows in result
+/// order (the sort and the selection are cleared). Looks at no more than 60 rows and 40 characters a cell.
 void set_result(ResultGrid& grid, QueryResult const& result, vesk_ui::TextRenderer const& text);
-/// Paints what falls into `grid.rect`; the cost follows the rectangle, not the result's size.
+/// Paints what falls into `grid.rect`, and the value panel while it is open; the cost follows the
+/// rectangle, not the result's size.
 void draw(ResultGrid const& grid, vesk_ui::Scene& scene, vesk_ui::TextRenderer const& text,
     vesk_ui::Theme const& theme, QueryResult const& result);
 

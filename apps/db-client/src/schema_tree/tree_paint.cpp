@@ -6,6 +6,7 @@
 
 #include "kind_badge.hpp"
 #include "overloaded.hpp"
+#include "shown_text.hpp"
 #include "vesk_ui/row_scroll.hpp"
 #include "vesk_ui/scene.hpp"
 #include "vesk_ui/text_renderer.hpp"
@@ -120,7 +121,8 @@ private:
         std::optional<double> max_width = std::nullopt) const
     {
         double const y = top + (m_tree.row_height - height_at(size)) / 2;
-        m_text.draw_text(m_scene, text, size, color, { x, y }, max_width);
+        // Names come from the database: cut, and with their controls made visible.
+        m_text.draw_text(m_scene, shown_text(text), size, color, { x, y }, max_width);
     }
 
     /// A muted count whose right edge is at `right_edge`.

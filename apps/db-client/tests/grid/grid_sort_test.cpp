@@ -66,6 +66,26 @@ INSTANTIATE_TEST_SUITE_P(GridSort, SortOrder,
             { "9", "10", "9", "abc", "«3 bytes»" }, { "«3 bytes»", "abc", "9", "10", "9" } }),
     [](auto const& info) { return std::string(info.param.name); });
 
+TEST(GridSort, DecimalColumnsSortByExactValue)
+{
+    // Texts as a server writes NUMERIC, with an integer, a double and a non-number among them.
+    QueryResult result = single_column({ "100.00", NullCell {}, "1.25", "-2", "10.00", "0.00", "1e2", "-10.5",
+        "NaN", "Infinity", "-Infinity", std::int64_t(3), 1.2500000000000002, "n/a", "0.30000000000000000001", 0.3 });
+    result.kinds = { ValueKind::Decimal };
+    std::vector<std::string> const ascending { "NULL", "-Infinity", "-10.5", "-2", "0.00", "0.3",
+        "0.30000000000000000001", "1.25", "1.2500000000000002", "3", "10.00", "100.00", "1e2", "Infinity", "NaN",
+        "n/a" };
+    EXPECT_THAT(shown(result, display_order(result, 0, true)), ElementsAreArray(ascending));
+    // Equal values keep result order either way.
+    std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+    std::swap(descending[3], descending[4]);
+    EXPECT_THAT(shown(result, display_order(result, 0, false)), ElementsAreArray(descending));
+
+    // Without the kind the same texts sort as text.
+    result.kinds.clear();
+    EXPECT_EQ(shown(result, display_order(result, 0, true)).at(4), "-10.5");
+}
+
 // A sort needs a consistent order: whatever order the rows arrive in, distinct values come out
 // the same. Comparing numbers with texts by text, or NaN as equal to every number, breaks this.
 TEST(GridSort, TheOrderDoesNotDependOnTheRowsArrival)

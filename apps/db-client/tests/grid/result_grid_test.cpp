@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "grid_selection.hpp"
 #include "grid_text.hpp"
 #include "sample_database.hpp"
 #include "view_fixture.hpp"
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(ResultGrid, GridSortClicks,
         SortCase { "texts", "VALUES ('b'), ('A'), ('a')", { "A", "a", "b" }, { "b", "A", "a" } }),
     [](auto const& info) { return std::string(info.param.name); });
 
-TEST_F(GridTest, SortingKeepsTheFirstVisibleRowAndANewResultKeepsTheSort)
+TEST_F(GridTest, SortingKeepsTheFirstVisibleRowAndANewResultComesInServerOrder)
 {
     rect.bottom = rect.top + 30 + 5.5 * 26;
     show(testing::sample_result("SELECT track_id, name FROM tracks ORDER BY track_id"));
@@ -134,23 +135,14 @@ TEST_F(GridTest, SortingKeepsTheFirstVisibleRowAndANewResultKeepsTheSort)
     EXPECT_EQ(grid.first_row, 3u);
     EXPECT_EQ(cell_texts().at(1), "Glass Elevator"); // the fourth name in alphabetical order
 
-    show(testing::sample_result("SELECT name, track_id FROM tracks"));
+    // Sorted descending by name, then a query that orders by name ascending itself.
+    click_header(1);
+    show(testing::sample_result("SELECT track_id, name FROM tracks ORDER BY name ASC"));
     EXPECT_EQ(grid.first_row, 0u);
-    EXPECT_EQ(harness->scene().texts().at(1), "track_id ▲");
-    EXPECT_EQ(cell_texts().at(1), "1");
-}
-
-TEST_F(GridTest, AStaleSortColumnSortsNothingUntilAHeaderIsClicked)
-{
-    show(testing::sample_result("SELECT name, country, founded FROM artists"));
-    click_header(2);
-    show(testing::sample_result("SELECT name FROM artists"));
-    EXPECT_EQ(grid.sort, 2u);
-    EXPECT_EQ(harness->scene().texts().front(), "name");
-    EXPECT_THAT(grid.order, ElementsAre(0, 1, 2, 3, 4, 5, 6));
-    click_header(0);
-    EXPECT_EQ(harness->scene().texts().front(), "name ▲");
-    EXPECT_EQ(cell_texts().front(), "Copper Tide");
+    EXPECT_EQ(grid.sort, std::nullopt);
+    EXPECT_EQ(harness->scene().texts().at(1), "name");
+    EXPECT_TRUE(std::ranges::is_sorted(grid.order));
+    EXPECT_EQ(cell_texts().at(1), cell_display_text(result.rows.at(0).at(1)));
 }
 
 TEST_F(GridTest, CellsLongerThanSixtyCharactersShowFiftySevenAndAnEllipsis)
@@ -170,9 +162,11 @@ TEST_F(GridTest, WidthsComeFromTheHeaderAndTheFirstSixtyRows)
     ASSERT_EQ(grid.widths.size(), 4u);
     EXPECT_EQ(grid.widths[0], 70);
     EXPECT_EQ(grid.widths[1], 360);
-    EXPECT_GE(grid.widths[2], text.measure(long_name, GRID_TEXT_SIZE).width + 36);
+    // The header is sized by its label, cut as a value would be.
+    std::string const label = std::string(57, 'n') + "…";
+    EXPECT_GE(grid.widths[2], text.measure(label, GRID_TEXT_SIZE).width + 36);
     EXPECT_GT(grid.widths[2], 360);
-    EXPECT_LT(grid.widths[2], text.measure(long_name, GRID_TEXT_SIZE).width + 40);
+    EXPECT_LT(grid.widths[2], text.measure(label, GRID_TEXT_SIZE).width + 40);
     EXPECT_EQ(grid.widths[3], 70); // its long value is in row 61
 }
 
@@ -216,6 +210,188 @@ TEST_F(GridTest, NumbersAreRightAlignedAndTintedAndNullsDimmed)
         rect.top + grid.header_height + grid.row_height / 2, 1e-9);
 }
 
+TEST_F(GridTest, DecimalColumnsAreRightAlignedTintedAndSortedByValue)
+{
+    QueryResult decimals;
+    decimals.returns_rows = true;
+    decimals.columns = { "price", "code" };
+    decimals.kinds = { ValueKind::Decimal, ValueKind::Cell };
+    for (char const* price : { "100.00", "1.25", "10.00", "0.00" })
+        decimals.rows.push_back({ std::string(price), std::string(price) });
+    show(decimals);
+    vesk_ui::Colors const& colors = harness->host().theme().colors;
+    TextRun const* price = nullptr;
+    TextRun const* code = nullptr;
+    for (TextRun const* run : runs()) {
+        if (run->text == "1.25")
+            (price ? code : price) = run;
+    }
+    ASSERT_TRUE(price && code);
+    EXPECT_NEAR(price->origin.x + harness->text().measure("1.25", GRID_TEXT_SIZE).width, rect.left + grid.widths[0] - 10, 1e-9);
+    EXPECT_EQ(price->color, vesk_ui::paint::mix(colors.text, colors.kind_d, 0.25));
+    EXPECT_EQ(code->origin.x, rect.left + grid.widths[0] + 10);
+    EXPECT_EQ(code->color, colors.text);
+    click_header(0);
+    EXPECT_THAT(cell_texts(), ElementsAre("0.00", "0.00", "1.25", "1.25", "10.00", "10.00", "100.00", "100.00"));
+}
+
+TEST_F(GridTest, NamesAndValuesAreCutAndShowTheirHiddenCharacters)
+{
+    QueryResult odd;
+    odd.returns_rows = true;
+    odd.columns = { std::string(1'000'000, 'n'), "rtl\u202Egnp.exe", "two\nlines" };
+    odd.rows.push_back({ std::string(1 << 20, 'v'), std::string("a\r\nb"), std::string("x\u2067y") });
+    show(odd);
+    EXPECT_THAT(harness->scene().texts(),
+        ElementsAre(std::string(57, 'n') + "…", "rtl‹U+202E›gnp.exe", "two↵lines", std::string(57, 'v') + "…", "a↵b",
+            "x‹U+2067›y"));
+    EXPECT_LT(grid.widths[0], harness->text().measure(std::string(57, 'n') + "…", GRID_TEXT_SIZE).width + 40);
+    EXPECT_EQ(odd.columns[0].size(), 1'000'000u); // the result keeps the whole name
+}
+
+QueryResult generated_result(std::size_t rows, std::size_t columns)
+{
+    QueryResult result;
+    result.returns_rows = true;
+    for (std::size_t column = 0; column < columns; ++column)
+        result.columns.push_back("column_" + std::to_string(column));
+    for (std::size_t row = 0; row < rows; ++row) {
+        Row cells;
+        for (std::size_t column = 0; column < columns; ++column)
+            cells.push_back("r" + std::to_string(row) + "c" + std::to_string(column));
+        result.rows.push_back(std::move(cells));
+    }
+    return result;
+}
+
+vesk_ui::KeyPress key_press(vesk_ui::Key key, bool shift = false, char32_t character = 0, bool control = false)
+{
+    vesk_ui::KeyPress press;
+    press.key = key;
+    press.character = character;
+    press.modifiers.shift = shift;
+    press.modifiers.control = control;
+    return press;
+}
+
+TEST_F(GridTest, CopyingARectangleGivesExactTabSeparatedValues)
+{
+    QueryResult values;
+    values.returns_rows = true;
+    values.columns = { "id", "note", "ratio", "extra" };
+    values.rows.push_back({ std::int64_t(1), std::string("plain"), 989.6790479175402, std::string("x") });
+    values.rows.push_back({ std::int64_t(2), NullCell {}, 1e-7, std::string("y") });
+    values.rows.push_back({ std::int64_t(3), std::string("tab\there \"and\"\nline"), 0.1, std::string("z") });
+    show(values);
+
+    // Click the first row's note, Shift+click the third row's ratio: three rows by two columns.
+    auto const centre = [&](std::size_t row, std::size_t column) {
+        double left = rect.left;
+        for (std::size_t index = 0; index < column; ++index)
+            left += grid.widths[index];
+        return Point { left + grid.widths[column] / 2, rect.top + grid.header_height + (double(row) + 0.5) * grid.row_height };
+    };
+    ASSERT_EQ(cell_hit(grid, centre(0, 1)), (CellPosition { 0, 1 }));
+    select_cell(grid, *cell_hit(grid, centre(0, 1)), false);
+    select_cell(grid, *cell_hit(grid, centre(2, 2)), true);
+    EXPECT_EQ(selection_text(grid, values, false), "plain\t989.6790479175402\n\t1e-7\n\"tab\there \"\"and\"\"\nline\"\t0.1");
+    EXPECT_EQ(selection_text(grid, values, true),
+        "note\tratio\nplain\t989.6790479175402\n\t1e-7\n\"tab\there \"\"and\"\"\nline\"\t0.1");
+    EXPECT_EQ(grid_key(grid, key_press(vesk_ui::Key::Character, false, U'c', true), values), GridKeyOutcome::Copy);
+    EXPECT_EQ(grid_key(grid, key_press(vesk_ui::Key::Character, true, U'c', true), values), GridKeyOutcome::CopyWithHeader);
+
+    // A sort changes which rows a display rectangle holds; the copy follows what is shown.
+    click_header(0);
+    click_header(0);
+    select_cell(grid, { 0, 0 }, false);
+    EXPECT_EQ(selection_text(grid, values, false), "3");
+    harness->run_frame();
+    EXPECT_EQ(cell_hit(grid, { rect.left + 1, rect.top + 2 }), std::nullopt); // the header
+}
+
+TEST_F(GridTest, KeysMoveAndExtendTheSelectionAndScrollToIt)
+{
+    rect.bottom = rect.top + 30 + 4.5 * 26;
+    show(generated_result(50, 30));
+    ASSERT_EQ(visible_rows(grid), 4u);
+    EXPECT_EQ(grid_key(grid, key_press(vesk_ui::Key::Down), result), GridKeyOutcome::Ignored); // nothing selected yet
+    select_cell(grid, { 0, 0 }, false);
+    grid_key(grid, key_press(vesk_ui::Key::Down), result);
+    grid_key(grid, key_press(vesk_ui::Key::Right, true), result);
+    grid_key(grid, key_press(vesk_ui::Key::Down, true), result);
+    EXPECT_EQ(selection_text(grid, result, false), "r1c0\tr1c1\nr2c0\tr2c1");
+    grid_key(grid, key_press(vesk_ui::Key::PageDown), result);
+    EXPECT_EQ(grid.selection->focus, (CellPosition { 6, 1 }));
+    EXPECT_EQ(grid.first_row, 3u); // the focus row is the last whole visible row
+    grid_key(grid, key_press(vesk_ui::Key::End), result);
+    EXPECT_EQ(grid.selection->focus, (CellPosition { 6, 29 }));
+    EXPECT_NEAR(grid.horizontal_scroll, total_width(grid) - rect.width(), 1e-9);
+    grid_key(grid, key_press(vesk_ui::Key::Home, false, 0, true), result);
+    EXPECT_EQ(grid.selection->focus, (CellPosition { 0, 29 }));
+    EXPECT_EQ(grid.first_row, 0u);
+    grid_key(grid, key_press(vesk_ui::Key::Up), result); // stays in the first row
+    EXPECT_EQ(grid.selection->focus, (CellPosition { 0, 29 }));
+    EXPECT_EQ(grid_key(grid, key_press(vesk_ui::Key::Character, false, U'a', true), result), GridKeyOutcome::Moved);
+    EXPECT_EQ(grid.selection->anchor, (CellPosition { 0, 0 }));
+    EXPECT_EQ(grid.selection->focus, (CellPosition { 49, 29 }));
+    show(generated_result(2, 2));
+    EXPECT_EQ(grid.selection, std::nullopt);
+}
+
+TEST_F(GridTest, TheValuePanelShowsTheWholeValueAndSaysWhenItWasCut)
+{
+    QueryResult values;
+    values.returns_rows = true;
+    values.columns = { "id", "document" };
+    values.rows.push_back({ std::int64_t(1), std::string(R"({"name":"Ada","tags":["x",1e400],"ok":true})") });
+    values.rows.push_back({ std::int64_t(2), make_text_cell(std::string(TEXT_VALUE_LIMIT + 500, 'w')) });
+    show(values);
+    select_cell(grid, { 0, 1 }, false);
+    EXPECT_EQ(grid_key(grid, key_press(vesk_ui::Key::Space), values), GridKeyOutcome::TogglePanel);
+    place(grid, rect);
+    harness->run_frame();
+    ASSERT_TRUE(grid.panel_open);
+    EXPECT_LT(grid.rect.right, grid.panel_rect.left + 1e-9);
+    EXPECT_EQ(grid.panel_rect.right, rect.right);
+    auto const texts = harness->scene().texts();
+    auto const has = [&](std::string const& text) { return std::ranges::find(texts, text) != texts.end(); };
+    EXPECT_TRUE(has("JSON · 44 bytes"));
+    EXPECT_TRUE(has(R"("name")") && has(R"("Ada")") && has("1e400") && has("true"));
+    EXPECT_FALSE(has("Cut at 16 KiB: the database holds more; shown is its beginning."));
+
+    // The panel follows the selection: the next row's value was cut at the text limit.
+    grid_key(grid, key_press(vesk_ui::Key::Down), values);
+    harness->run_frame();
+    EXPECT_THAT(harness->scene().texts(), ::testing::Contains(::testing::HasSubstr("Cut at 16 KiB")));
+    EXPECT_THAT(harness->scene().texts(), ::testing::Contains("text · 16384 characters"));
+    grid_key(grid, key_press(vesk_ui::Key::Space), values);
+    place(grid, rect);
+    EXPECT_FALSE(grid.panel_open);
+    EXPECT_EQ(grid.rect, rect);
+}
+
+TEST_F(GridTest, SnapshotsOfASelectionTheValuePanelAndADecimalColumn)
+{
+    rect = { 0, 0, 900, 300 };
+    harness->resize({ 900, 300 });
+    QueryResult values = testing::sample_result(
+        "SELECT invoice_id, total, CASE invoice_id % 3 WHEN 0 THEN '{\"lines\":[{\"sku\":\"A-' || invoice_id || "
+        "'\",\"qty\":2,\"gift\":false}],\"note\":null}' ELSE 'plain note ' || invoice_id END AS details "
+        "FROM invoices ORDER BY invoice_id LIMIT 8");
+    ASSERT_EQ(values.kinds.at(1), ValueKind::Decimal);
+    show(values);
+    select_cell(grid, { 1, 0 }, false);
+    select_cell(grid, { 3, 1 }, true);
+    harness->run_frame();
+    ASSERT_TRUE(harness->write_png(testing::snapshot_path("result-grid-selection.png")));
+    select_cell(grid, { 2, 2 }, false);
+    toggle_panel(grid);
+    place(grid, rect);
+    harness->run_frame();
+    ASSERT_TRUE(harness->write_png(testing::snapshot_path("result-grid-value-panel.png")));
+    EXPECT_THAT(harness->scene().texts(), ::testing::Contains(R"("sku")"));
+}
+
 // Ten rows with four visible.
 TEST_F(GridTest, WheelScrollsWithinTheLastFullPageAndThePointerHoversARow)
 {
@@ -244,21 +420,6 @@ TEST_F(GridTest, WheelScrollsWithinTheLastFullPageAndThePointerHoversARow)
     EXPECT_EQ(bands, 1);
     harness->move_pointer({ 100, rect.top + grid.header_height + 4.2 * grid.row_height }); // the partial row
     EXPECT_EQ(grid.hover, std::nullopt);
-}
-
-QueryResult generated_result(std::size_t rows, std::size_t columns)
-{
-    QueryResult result;
-    result.returns_rows = true;
-    for (std::size_t column = 0; column < columns; ++column)
-        result.columns.push_back("column_" + std::to_string(column));
-    for (std::size_t row = 0; row < rows; ++row) {
-        Row cells;
-        for (std::size_t column = 0; column < columns; ++column)
-            cells.push_back("r" + std::to_string(row) + "c" + std::to_string(column));
-        result.rows.push_back(std::move(cells));
-    }
-    return result;
 }
 
 TEST_F(GridTest, OnlyTheVisibleCellsAreDrawnAndHorizontalScrollMovesTheHeaders)
