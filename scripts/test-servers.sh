@@ -40,6 +40,8 @@ pg_start() {
     -v user="$USER_NAME" -v password="$DBTEST_PASSWORD" -v database="$DATABASE" <<'SQL'
 CREATE ROLE :"user" LOGIN PASSWORD :'password';
 CREATE DATABASE :"database" OWNER :"user";
+-- Tests that count the statements the server saw turn statement logging on for their session.
+GRANT SET ON PARAMETER log_statement TO :"user";
 SQL
   log "postgres up on 127.0.0.1:$PG_PORT"
 }

@@ -12,8 +12,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 7> VARIANT_NAMES = {
-    "FocusCatalog", "ShowResult", "RunHistory", "RunQuery", "Connect", "BrowseTable", "ExportCsv",
+constexpr std::array<std::string_view, 8> VARIANT_NAMES = {
+    "FocusCatalog", "ShowResult", "RunHistory", "RunQuery", "Connect", "BrowseTable", "ExportCsv", "RefreshCatalog",
 };
 
 constexpr std::uint64_t ANY = std::numeric_limits<std::uint64_t>::max();
@@ -66,10 +66,13 @@ std::expected<DbClientOperation, std::string> decode_fields(TaggedVariant const&
         TRY_FIELD(sql, fields->text(1));
         return operation::RunQuery { std::move(*id), std::move(*sql) };
     }
-    case 4: {
+    case 4:
+    case 7: {
         TRY_FIELD(fields, fields_of(variant, connect));
         TRY_FIELD(id, fields->text(0));
-        return operation::Connect { std::move(*id) };
+        if (variant.index == 4)
+            return operation::Connect { std::move(*id) };
+        return operation::RefreshCatalog { std::move(*id) };
     }
     default: {
         TRY_FIELD(fields, fields_of(variant, browse));
@@ -115,6 +118,7 @@ std::string encode_operation(DbClientOperation const& operation)
                        fields["connection_id"] = export_csv.connection_id;
                        fields["result_generation"] = export_csv.result_generation;
                    },
+                   [&](operation::RefreshCatalog const& refresh) { fields["connection_id"] = refresh.connection_id; },
                },
         operation);
     return encode_tagged(VARIANT_NAMES[operation.index()], std::move(fields));

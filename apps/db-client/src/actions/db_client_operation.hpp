@@ -48,11 +48,16 @@ struct ExportCsv {
     std::uint64_t result_generation = 0;
     bool operator==(ExportCsv const&) const = default;
 };
+/// Read the schema of the open connection again.
+struct RefreshCatalog {
+    std::string connection_id;
+    bool operator==(RefreshCatalog const&) const = default;
+};
 
 } // namespace operation
 
 using DbClientOperation = std::variant<operation::FocusCatalog, operation::ShowResult, operation::RunHistory,
-    operation::RunQuery, operation::Connect, operation::BrowseTable, operation::ExportCsv>;
+    operation::RunQuery, operation::Connect, operation::BrowseTable, operation::ExportCsv, operation::RefreshCatalog>;
 
 inline constexpr std::string_view DB_CLIENT_OPERATION_KIND = "db_client.operation";
 

@@ -50,6 +50,16 @@ ActionSpec export_csv_verb(Session const& session)
     return verb;
 }
 
+ActionSpec refresh_schema_verb(Session const& session)
+{
+    SavedConnection const* active = session.active_connection();
+    auto verb = operation_verb(
+        "refresh_schema", "Refresh schema", operation::RefreshCatalog { active ? active->id.to_text() : "" }, ONLY_SHOWS);
+    if (!(active && session.connected()))
+        verb.unavailable = Unavailable { "not_connected", "Open a saved connection before reading its schema" };
+    return verb;
+}
+
 } // namespace
 
 vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs)
@@ -63,6 +73,7 @@ vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs)
                 return SaveQuery { Uuid::random_v4().to_text(), std::move(name), sql };
             }));
     workspace.verbs.push_back(export_csv_verb(inputs.session));
+    workspace.verbs.push_back(refresh_schema_verb(inputs.session));
     return workspace;
 }
 

@@ -108,6 +108,12 @@ std::optional<bool> DbClientApp::perform_object_control(Context&, std::string_vi
             && execute_operation(operation::Connect { std::string(control_id.substr(CONNECTION_PREFIX.size())) })
                    .has_value();
     }
+    if (control_id == REFRESH_CONTROL_ID) {
+        bool const activated = value.kind == ActionKind::Activate && m_session.connected();
+        if (activated)
+            m_session.refresh_catalog();
+        return activated;
+    }
     if (control_id.starts_with("db.schema:") || control_id.starts_with("db.table:")) {
         bool const table = control_id.starts_with("db.table:");
         if (!(value.kind == ActionKind::Activate || (table && value.kind == ActionKind::Click)))

@@ -286,6 +286,8 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
         apply(m_tree, tree_hit);
         if (auto const* selected = std::get_if<tree_hit::SelectTable>(&tree_hit))
             open_table(selected->table);
+        if (std::holds_alternative<tree_hit::Refresh>(tree_hit))
+            m_session.refresh_catalog();
         context.request_layout();
         return true;
     }

@@ -97,6 +97,12 @@ std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperatio
                 open_table({ browse.schema, browse.table });
                 return {};
             },
+            [&](operation::RefreshCatalog const&) -> std::expected<void, std::string> {
+                if (!active || !m_session.connected())
+                    return failure("the schema's connection is no longer open");
+                m_session.refresh_catalog();
+                return {};
+            },
             [&](operation::ExportCsv const& export_csv) -> std::expected<void, std::string> {
                 if (auto const refusal = export_refusal(*id, export_csv.result_generation))
                     return failure(*refusal);

@@ -27,6 +27,15 @@ std::string status_word(SessionStatus const& status)
 
 } // namespace
 
+std::string catalog_activity_text(CatalogActivity const& activity)
+{
+    if (activity.reading)
+        return "reading schema…";
+    if (activity.last_read_ms)
+        return "schema read in " + std::to_string(*activity.last_read_ms) + " ms";
+    return {};
+}
+
 std::string status_summary(Session const& session)
 {
     std::string summary;
@@ -36,6 +45,10 @@ std::string status_summary(Session const& session)
         summary += engine_label(active->engine);
         summary += SEPARATOR;
         summary += std::to_string(session.table_count()) + " tables";
+        if (auto const catalog = catalog_activity_text(session.catalog_activity()); !catalog.empty()) {
+            summary += SEPARATOR;
+            summary += catalog;
+        }
     } else {
         summary = "No connection";
     }
@@ -70,6 +83,8 @@ std::optional<std::string> data_page_line(Session const& session)
     auto const* info = session.selected_table_info();
     if (!info || !info->row_count)
         return line + std::to_string(last);
+    if (info->row_count_is_estimate)
+        return line + std::to_string(last) + " of " + row_count_text(*info);
     std::uint64_t const total = *info->row_count;
     return line + std::to_string(std::min(total, last)) + " of " + std::to_string(total);
 }

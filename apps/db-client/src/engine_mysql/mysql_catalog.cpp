@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <unordered_map>
 
 #include "page_query.hpp"
 
@@ -23,6 +25,15 @@ char ascii_lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::optional<std::uint64_t> number_of(std::string_view text)
+{
+    std::uint64_t value = 0;
+    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc {} || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 bool equals_ignoring_case(std::optional<std::string> const& value, std::string_view expected)
 {
     if (!value || value->size() != expected.size())
@@ -34,84 +45,85 @@ bool equals_ignoring_case(std::optional<std::string> const& value, std::string_v
     return true;
 }
 
-/// The per-table statements, prepared once and run for every table.
-struct TableQueries {
-    PreparedTextQuery columns;
-    PreparedTextQuery foreign_keys;
-    PreparedTextQuery indexes;
+/// The tables read so far, found by the exact name the later statements give.
+struct TableIndex {
+    std::vector<TableInfo> tables;
+    std::unordered_map<std::string, std::size_t> by_name;
+
+    TableInfo* find(std::optional<std::string> const& name)
+    {
+        auto found = name ? by_name.find(*name) : by_name.end();
+        return found == by_name.end() ? nullptr : &tables[found->second];
+    }
 };
 
-std::expected<TableQueries, std::string> prepare_table_queries(MYSQL* mysql)
-{
-    auto columns = PreparedTextQuery::prepare(mysql,
-        "SELECT column_name, column_type, is_nullable, column_key, column_default FROM information_schema.columns "
-        "WHERE table_schema = DATABASE() AND table_name = ? ORDER BY ordinal_position");
-    if (!columns)
-        return std::unexpected(std::move(columns.error()));
-    auto foreign_keys = PreparedTextQuery::prepare(mysql,
-        "SELECT column_name, referenced_table_name, referenced_column_name FROM information_schema.key_column_usage "
-        "WHERE table_schema = DATABASE() AND table_name = ? AND referenced_table_name IS NOT NULL");
-    if (!foreign_keys)
-        return std::unexpected(std::move(foreign_keys.error()));
-    auto indexes = PreparedTextQuery::prepare(mysql,
-        "SELECT index_name, non_unique, column_name FROM information_schema.statistics "
-        "WHERE table_schema = DATABASE() AND table_name = ? ORDER BY index_name, seq_in_index");
-    if (!indexes)
-        return std::unexpected(std::move(indexes.error()));
-    return TableQueries { std::move(*columns), std::move(*foreign_keys), std::move(*indexes) };
-}
+// One statement per kind over the whole database; rows are filed under their table by name.
 
-Status read_columns(PreparedTextQuery& query, TableInfo& table)
+Status read_columns(MYSQL* mysql, TableIndex& index)
 {
-    auto rows = query.run(table.name);
+    auto rows = query_text_rows(mysql,
+        "SELECT table_name, column_name, column_type, is_nullable, column_key, column_default "
+        "FROM information_schema.columns WHERE table_schema = DATABASE() ORDER BY table_name, ordinal_position");
     if (!rows)
         return std::unexpected(std::move(rows.error()));
     for (auto& row : *rows) {
+        TableInfo* table = index.find(row[0]);
+        if (!table)
+            continue;
         ColumnInfo column;
-        column.name = text_of(row[0]);
-        column.data_type = text_of(row[1]);
+        column.name = text_of(row[1]);
+        column.data_type = text_of(row[2]);
         column.kind = column_kind_for_type(column.data_type);
-        column.default_value = std::move(row[4]);
-        column.not_null = equals_ignoring_case(row[2], "NO");
-        column.primary_key = equals_ignoring_case(row[3], "PRI");
-        table.columns.push_back(std::move(column));
+        column.default_value = std::move(row[5]);
+        column.not_null = equals_ignoring_case(row[3], "NO");
+        column.primary_key = equals_ignoring_case(row[4], "PRI");
+        table->columns.push_back(std::move(column));
     }
     return {};
 }
 
-Status read_foreign_keys(PreparedTextQuery& query, TableInfo& table)
+Status read_foreign_keys(MYSQL* mysql, TableIndex& index)
 {
-    auto rows = query.run(table.name);
+    auto rows = query_text_rows(mysql,
+        "SELECT table_name, column_name, referenced_table_name, referenced_column_name "
+        "FROM information_schema.key_column_usage WHERE table_schema = DATABASE() AND referenced_table_name IS NOT NULL "
+        "ORDER BY table_name, constraint_name, ordinal_position");
     if (!rows)
         return std::unexpected(std::move(rows.error()));
     for (auto& row : *rows)
-        table.foreign_keys.push_back({ text_of(row[0]), text_of(row[1]), text_of(row[2]) });
+        if (TableInfo* table = index.find(row[0]))
+            table->foreign_keys.push_back({ text_of(row[1]), text_of(row[2]), text_of(row[3]) });
     return {};
 }
 
-Status read_indexes(PreparedTextQuery& query, TableInfo& table)
+Status read_indexes(MYSQL* mysql, TableIndex& index)
 {
-    auto rows = query.run(table.name);
+    auto rows = query_text_rows(mysql,
+        "SELECT table_name, index_name, non_unique, column_name FROM information_schema.statistics "
+        "WHERE table_schema = DATABASE() ORDER BY table_name, index_name, seq_in_index");
     if (!rows)
         return std::unexpected(std::move(rows.error()));
     for (auto& row : *rows) {
-        std::string name = text_of(row[0]);
+        TableInfo* table = index.find(row[0]);
+        if (!table)
+            continue;
+        std::string name = text_of(row[1]);
         // A functional key part (MySQL 8) has no column name, only an expression: it is shown
         // as one, as the SQLite engine does, rather than dropped or failing the load.
-        std::string column = row[2] ? std::move(*row[2]) : std::string("(expression)");
-        auto found = std::find_if(table.indexes.begin(), table.indexes.end(),
-            [&](IndexInfo const& index) { return index.name == name; });
-        if (found != table.indexes.end())
+        std::string column = row[3] ? std::move(*row[3]) : std::string("(expression)");
+        auto found = std::find_if(table->indexes.begin(), table->indexes.end(),
+            [&](IndexInfo const& index_info) { return index_info.name == name; });
+        if (found != table->indexes.end())
             found->columns.push_back(std::move(column));
         else
-            table.indexes.push_back({ std::move(name), { std::move(column) }, row[1] == "0" });
+            table->indexes.push_back({ std::move(name), { std::move(column) }, row[2] == "0" });
     }
     return {};
 }
 
-/// COUNT(*) bounded to 2 seconds: a table of a hundred million rows must not stall every
-/// catalog reload. A count that runs out, or fails, is absent.
-std::optional<std::uint64_t> count_rows(MYSQL* mysql, std::string_view table)
+/// COUNT(*) bounded to 2 seconds: a table whose statistics are far off must not hold the
+/// connection long. A count that runs out, or fails, is absent.
+std::optional<std::uint64_t> count_table(MYSQL* mysql, std::string_view table)
 {
     std::string const count = "COUNT(*) FROM " + quote_identifier(table, '`');
     std::string const sql = mariadb_connection(mysql) ? "SET STATEMENT max_statement_time=2 FOR SELECT " + count
@@ -121,33 +133,27 @@ std::optional<std::uint64_t> count_rows(MYSQL* mysql, std::string_view table)
         return std::nullopt;
     if (rows->empty() || rows->front().empty() || !rows->front()[0])
         return 0;
-    std::string const& text = *rows->front()[0];
-    std::uint64_t value = 0;
-    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc {} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return number_of(*rows->front()[0]);
 }
 
-std::expected<TableInfo, std::string> read_table(MYSQL* mysql, TableQueries& queries, TextRow& entry)
+/// The statistics' row estimate of every table of the database (exact for some storage engines).
+std::map<std::string, std::uint64_t> read_estimates(MYSQL* mysql)
 {
-    TableInfo table;
-    table.name = text_of(entry[0]);
-    table.is_view = equals_ignoring_case(entry[1], "VIEW");
-    if (auto status = read_columns(queries.columns, table); !status)
-        return std::unexpected(std::move(status.error()));
-    if (auto status = read_foreign_keys(queries.foreign_keys, table); !status)
-        return std::unexpected(std::move(status.error()));
-    if (auto status = read_indexes(queries.indexes, table); !status)
-        return std::unexpected(std::move(status.error()));
-    if (!table.is_view)
-        table.row_count = count_rows(mysql, table.name);
-    return table;
+    std::map<std::string, std::uint64_t> estimates;
+    auto rows = query_text_rows(mysql,
+        "SELECT table_name, table_rows FROM information_schema.tables WHERE table_schema = DATABASE() "
+        "AND table_rows IS NOT NULL");
+    if (!rows)
+        return estimates;
+    for (auto& row : *rows)
+        if (auto estimate = row[1] ? number_of(*row[1]) : std::nullopt; estimate && row[0])
+            estimates[*row[0]] = *estimate;
+    return estimates;
 }
 
 } // namespace
 
-CatalogOutcome load_catalog(MysqlConnection& connection)
+CatalogOutcome load_structure(MysqlConnection& connection, StopRequested const& stop)
 {
     MYSQL* mysql = connection.handle();
     auto database = query_text_rows(mysql, "SELECT DATABASE()");
@@ -159,18 +165,49 @@ CatalogOutcome load_catalog(MysqlConnection& connection)
         "SELECT table_name, table_type FROM information_schema.tables WHERE table_schema = DATABASE() ORDER BY table_name");
     if (!entries)
         return std::unexpected(std::move(entries.error()));
-    if (entries->empty())
-        return Catalog { std::move(schema) };
-    auto queries = prepare_table_queries(mysql);
-    if (!queries)
-        return std::unexpected(std::move(queries.error()));
+    TableIndex index;
     for (auto& entry : *entries) {
-        auto table = read_table(mysql, *queries, entry);
-        if (!table)
-            return std::unexpected(std::move(table.error()));
-        schema.tables.push_back(std::move(*table));
+        TableInfo table;
+        table.name = text_of(entry[0]);
+        table.is_view = equals_ignoring_case(entry[1], "VIEW");
+        index.by_name.emplace(table.name, index.tables.size());
+        index.tables.push_back(std::move(table));
     }
+    if (!index.tables.empty()) {
+        for (auto step : { &read_columns, &read_foreign_keys, &read_indexes }) {
+            if (stop_requested(stop))
+                return std::unexpected(std::string(CATALOG_STOPPED));
+            if (auto status = step(mysql, index); !status)
+                return std::unexpected(std::move(status.error()));
+        }
+    }
+    schema.tables = std::move(index.tables);
     return Catalog { std::move(schema) };
+}
+
+std::vector<TableRowCount> count_rows(MysqlConnection& connection, std::vector<TableRef> const& tables, StopRequested const& stop)
+{
+    std::vector<TableRowCount> counts;
+    if (tables.empty() || stop_requested(stop))
+        return counts;
+    MYSQL* mysql = connection.handle();
+    auto const estimates = read_estimates(mysql);
+    for (auto const& table : tables) {
+        auto estimate = estimates.find(table.table);
+        if (estimate != estimates.end() && estimate->second > EXACT_COUNT_LIMIT) {
+            counts.push_back({ table, estimate->second, true });
+            continue;
+        }
+        if (stop_requested(stop))
+            break;
+        counts.push_back({ table, count_table(mysql, table.table), false });
+    }
+    return counts;
+}
+
+CatalogOutcome load_catalog(MysqlConnection& connection)
+{
+    return load_catalog_and_counts(connection);
 }
 
 } // namespace db_client

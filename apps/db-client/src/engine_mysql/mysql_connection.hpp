@@ -41,7 +41,15 @@ MysqlConnectOptions mysql_connect_options(SavedConnection const& saved);
 /// Connects with `mysql_connect_options`; the library's error text on failure.
 [[nodiscard]] std::expected<MysqlConnection, std::string> open_mysql(SavedConnection const& saved);
 
-/// The catalog of the current database, as one schema ("mysql" when there is none).
+/// The tables, views, columns, keys and indexes of the current database, as one schema ("mysql"
+/// when there is none), one statement per kind; no row counts. Checks `stop` between statements.
+[[nodiscard]] CatalogOutcome load_structure(MysqlConnection& connection, StopRequested const& stop);
+/// Counts the rows of `tables` (their schema is the current database): a table the statistics
+/// put above EXACT_COUNT_LIMIT rows gets their estimate, any other an exact COUNT(*) bounded to
+/// 2 s. Checks `stop` between counts and returns the counts found until then.
+[[nodiscard]] std::vector<TableRowCount> count_rows(
+    MysqlConnection& connection, std::vector<TableRef> const& tables, StopRequested const& stop);
+/// The structure and every count at once.
 [[nodiscard]] CatalogOutcome load_catalog(MysqlConnection& connection);
 /// Runs one text-protocol statement under the common limits; further result sets are dropped.
 [[nodiscard]] QueryOutcome execute(MysqlConnection& connection, std::string_view sql);

@@ -2,327 +2,249 @@
 #include "pg_error.hpp"
 #include "pg_protocol.hpp"
 
-#include <algorithm>
-#include <charconv>
-
-#include "page_query.hpp"
+#include <unordered_map>
 
 namespace db_client {
 
 namespace {
 
-// The catalog statements, word for word as collaborators' clients run them.
+// How it works: five statements over pg_catalog, each covering every user schema at once, so
+// the cost does not grow with a round trip per table:
+//   1. the tables and views, in schema and name order (their oids key the rest);
+//   2. the columns, 3. the primary-key columns, 4. the foreign-key column pairs, 5. the index
+//      columns, each ordered by table oid and filed under its table.
+// Each statement shows only what the role may see of a table, by the same privilege tests the
+// standard information schema views apply, so a role sees the tables and keys it saw before.
+
+/// Neither system schema is browsed; the toast and temporary schemas of other sessions hold no
+/// relation kind that is listed.
+#define PG_USER_NAMESPACE(alias)                                                                                     \
+    " " alias ".relnamespace NOT IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)"                \
+    " AND NOT pg_is_other_temp_schema(" alias ".relnamespace)"
+
+/// Who may see a table's constraints: its owners and those with any right beyond reading.
+#define PG_CONSTRAINTS_VISIBLE(alias)                                                                                \
+    " (pg_has_role(" alias ".relowner, 'USAGE') OR has_table_privilege(" alias ".oid, "                             \
+    "'INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') OR has_any_column_privilege(" alias ".oid, "           \
+    "'INSERT, UPDATE, REFERENCES'))"
+
+/// Who may see one column: the table's owners and those with a right on the column.
+#define PG_COLUMN_VISIBLE(table, column)                                                                             \
+    " (pg_has_role(" table ".relowner, 'USAGE') OR has_column_privilege(" table ".oid, " column ".attnum, "          \
+    "'SELECT, INSERT, UPDATE, REFERENCES'))"
+
 constexpr char const* TABLES_SQL
-    = "SELECT table_schema, table_name, table_type FROM information_schema.tables WHERE table_schema NOT IN "
-      "('pg_catalog', 'information_schema') ORDER BY table_schema, table_name";
-constexpr char const* PRIMARY_KEY_SQL
-    = "SELECT kcu.column_name FROM information_schema.table_constraints tc JOIN information_schema.key_column_usage kcu "
-      "ON tc.constraint_name = kcu.constraint_name AND tc.constraint_schema = kcu.constraint_schema WHERE "
-      "tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = $1 AND tc.table_name = $2";
-constexpr char const* COLUMNS_SQL = "SELECT column_name, data_type, is_nullable, column_default FROM "
-                                    "information_schema.columns WHERE table_schema = $1 AND table_name = $2 ORDER BY "
-                                    "ordinal_position";
+    = "SELECT c.oid, n.nspname, c.relname, c.relkind = 'v' AND c.relnamespace <> pg_my_temp_schema() "
+      "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE c.relkind IN ('r', 'v', 'f', 'p') AND" PG_USER_NAMESPACE("c")
+      " AND (pg_has_role(c.relowner, 'USAGE') OR has_table_privilege(c.oid, "
+      "'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') OR has_any_column_privilege(c.oid, "
+      "'SELECT, INSERT, UPDATE, REFERENCES')) "
+      "ORDER BY n.nspname, c.relname";
+
+/// The type text is the standard one ("character varying", "ARRAY", "USER-DEFINED"): a domain
+/// shows its base type. `%s` is the test for a default that is no generation expression.
+constexpr char const* COLUMNS_SQL
+    = "SELECT a.attrelid, a.attname, "
+      "CASE WHEN t.typtype = 'd' THEN "
+      "CASE WHEN bt.typelem <> 0 AND bt.typlen = -1 THEN 'ARRAY' "
+      "WHEN nbt.nspname = 'pg_catalog' THEN format_type(t.typbasetype, NULL) ELSE 'USER-DEFINED' END "
+      "ELSE CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+      "WHEN nt.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) ELSE 'USER-DEFINED' END END, "
+      "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
+      "CASE WHEN %s THEN pg_get_expr(ad.adbin, ad.adrelid) END "
+      "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+      "JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace nt ON nt.oid = t.typnamespace "
+      "LEFT JOIN (pg_type bt JOIN pg_namespace nbt ON nbt.oid = bt.typnamespace) "
+      "ON t.typtype = 'd' AND t.typbasetype = bt.oid "
+      "LEFT JOIN pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum "
+      "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'v', 'f', 'p') AND" PG_USER_NAMESPACE("c")
+      " AND" PG_COLUMN_VISIBLE("c", "a")
+      " ORDER BY a.attrelid, a.attnum";
+
+constexpr char const* PRIMARY_KEYS_SQL
+    = "SELECT k.conrelid, a.attname FROM pg_constraint k JOIN pg_class r ON r.oid = k.conrelid "
+      "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = ANY(k.conkey) AND NOT a.attisdropped "
+      "WHERE k.contype = 'p' AND r.relkind IN ('r', 'p') AND" PG_USER_NAMESPACE("r")
+      " AND" PG_CONSTRAINTS_VISIBLE("r") " AND" PG_COLUMN_VISIBLE("r", "a");
+
+/// A composite key pairs its columns by position. The referenced table shows only to its
+/// owners, as the standard constraint_column_usage view has it.
 constexpr char const* FOREIGN_KEYS_SQL
-    = "SELECT kcu.column_name, ccu.table_name, ccu.column_name FROM information_schema.table_constraints tc JOIN "
-      "information_schema.key_column_usage kcu ON tc.constraint_name = kcu.constraint_name AND tc.constraint_schema = "
-      "kcu.constraint_schema JOIN information_schema.constraint_column_usage ccu ON ccu.constraint_name = "
-      "tc.constraint_name AND ccu.constraint_schema = tc.constraint_schema WHERE tc.constraint_type = 'FOREIGN KEY' AND "
-      "tc.table_schema = $1 AND tc.table_name = $2";
+    = "SELECT k.conrelid, a.attname, fr.relname, fa.attname FROM pg_constraint k "
+      "JOIN pg_class r ON r.oid = k.conrelid JOIN pg_class fr ON fr.oid = k.confrelid "
+      "CROSS JOIN LATERAL unnest(k.conkey, k.confkey) WITH ORDINALITY AS pair(attnum, fattnum, position) "
+      "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = pair.attnum "
+      "JOIN pg_attribute fa ON fa.attrelid = k.confrelid AND fa.attnum = pair.fattnum "
+      "WHERE k.contype = 'f' AND r.relkind IN ('r', 'p') AND fr.relkind IN ('r', 'p') "
+      "AND NOT a.attisdropped AND NOT fa.attisdropped AND" PG_USER_NAMESPACE("r")
+      " AND" PG_CONSTRAINTS_VISIBLE("r") " AND" PG_COLUMN_VISIBLE("r", "a")
+      " AND pg_has_role(fr.relowner, 'USAGE') "
+      "ORDER BY k.conrelid, k.conname, pair.position";
+
+/// Key columns in index order; an expression key part has no column and is left out.
 constexpr char const* INDEXES_SQL
-    = "SELECT i.relname, ix.indisunique, a.attname FROM pg_class t JOIN pg_namespace n ON n.oid = t.relnamespace JOIN "
-      "pg_index ix ON t.oid = ix.indrelid JOIN pg_class i ON i.oid = ix.indexrelid JOIN pg_attribute a ON a.attrelid = "
-      "t.oid AND a.attnum = ANY(ix.indkey) WHERE n.nspname = $1 AND t.relname = $2 ORDER BY i.relname, "
-      "array_position(ix.indkey, a.attnum)";
+    = "SELECT ix.indrelid, i.relname, ix.indisunique, a.attname FROM pg_index ix "
+      "JOIN pg_class i ON i.oid = ix.indexrelid JOIN pg_class t ON t.oid = ix.indrelid "
+      "JOIN pg_attribute a ON a.attrelid = ix.indrelid AND a.attnum = ANY(ix.indkey) "
+      "WHERE t.relkind IN ('r', 'f', 'p') AND" PG_USER_NAMESPACE("t")
+      " ORDER BY ix.indrelid, i.relname, array_position(ix.indkey, a.attnum)";
 
-/// Longest a row count may take before it counts as failed.
-constexpr char const* COUNT_TIMEOUT = "2s";
-
-struct TableEntry {
-    std::string schema;
-    std::string name;
-    bool is_view = false;
-};
+#undef PG_USER_NAMESPACE
+#undef PG_CONSTRAINTS_VISIBLE
+#undef PG_COLUMN_VISIBLE
 
 using Status = std::expected<void, std::string>;
+using TextCells = std::vector<std::string_view>;
 
-bool equals_ignoring_ascii_case(std::string_view left, std::string_view right)
-{
-    if (left.size() != right.size())
-        return false;
-    for (std::size_t index = 0; index < left.size(); ++index) {
-        char a = left[index], b = right[index];
-        if (a >= 'a' && a <= 'z')
-            a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z')
-            b = static_cast<char>(b - 'a' + 'A');
-        if (a != b)
-            return false;
+/// The tables read so far, found by the oid text the later statements name them with.
+struct TableIndex {
+    std::vector<std::string> schemas;
+    std::vector<TableInfo> tables;
+    std::unordered_map<std::string, std::size_t> by_oid;
+
+    TableInfo* find(std::string_view oid)
+    {
+        auto found = by_oid.find(std::string(oid));
+        return found == by_oid.end() ? nullptr : &tables[found->second];
     }
-    return true;
+};
+
+std::string_view cell(PGresult const* result, int row, int column)
+{
+    return { PQgetvalue(result, row, column), static_cast<std::size_t>(PQgetlength(result, row, column)) };
 }
 
-/// A text cell of a catalog row; NULL where the Part reads a text is a conversion error.
-std::expected<std::string, std::string> text_at(PGresult const* result, int row, int column)
+/// Runs one catalog statement and hands each row's cells to `on_row`. Only the columns in
+/// `nullable` may be NULL (they come as absent); a NULL elsewhere fails the load as a row the
+/// catalog cannot read.
+template<class OnRow>
+Status for_each_row(PGconn* connection, std::string const& sql, OnRow&& on_row, int nullable = -1)
 {
-    if (PQgetisnull(result, row, column))
-        return std::unexpected("error deserializing column " + std::to_string(column));
-    return std::string(PQgetvalue(result, row, column), static_cast<std::size_t>(PQgetlength(result, row, column)));
-}
-
-std::optional<std::string> optional_text_at(PGresult const* result, int row, int column)
-{
-    if (PQgetisnull(result, row, column))
-        return std::nullopt;
-    return std::string(PQgetvalue(result, row, column), static_cast<std::size_t>(PQgetlength(result, row, column)));
-}
-
-std::expected<std::vector<TableEntry>, std::string> list_tables(PGconn* connection)
-{
-    PgResult result(PQexecParams(connection, TABLES_SQL, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    PgResult result(PQexecParams(connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
     if (!pg_result_ok(result.get()))
         return std::unexpected(pg_result_error_text(connection, result.get()));
-    std::vector<TableEntry> tables;
+    int const columns = PQnfields(result.get());
+    TextCells cells(static_cast<std::size_t>(columns));
+    std::optional<std::string_view> optional;
     for (int row = 0; row < PQntuples(result.get()); ++row) {
-        auto schema = text_at(result.get(), row, 0);
-        auto name = text_at(result.get(), row, 1);
-        auto type = text_at(result.get(), row, 2);
-        if (!schema || !name || !type)
-            return std::unexpected(!schema ? schema.error() : !name ? name.error() : type.error());
-        tables.push_back({ std::move(*schema), std::move(*name), equals_ignoring_ascii_case(*type, "VIEW") });
-    }
-    return tables;
-}
-
-Status read_primary_key(PGresult const* result, std::vector<std::string>& key)
-{
-    for (int row = 0; row < PQntuples(result); ++row) {
-        auto name = text_at(result, row, 0);
-        if (!name)
-            return std::unexpected(name.error());
-        key.push_back(std::move(*name));
-    }
-    return {};
-}
-
-Status read_columns(PGresult const* result, std::vector<std::string> const& key, TableInfo& table)
-{
-    for (int row = 0; row < PQntuples(result); ++row) {
-        auto name = text_at(result, row, 0);
-        auto type = text_at(result, row, 1);
-        auto nullable = text_at(result, row, 2);
-        if (!name || !type || !nullable)
-            return std::unexpected(!name ? name.error() : !type ? type.error() : nullable.error());
-        ColumnInfo column;
-        column.primary_key = std::find(key.begin(), key.end(), *name) != key.end();
-        column.name = std::move(*name);
-        column.kind = column_kind_for_type(*type);
-        column.data_type = std::move(*type);
-        column.default_value = optional_text_at(result, row, 3);
-        column.not_null = equals_ignoring_ascii_case(*nullable, "NO");
-        table.columns.push_back(std::move(column));
-    }
-    return {};
-}
-
-Status read_foreign_keys(PGresult const* result, TableInfo& table)
-{
-    for (int row = 0; row < PQntuples(result); ++row) {
-        auto column = text_at(result, row, 0);
-        auto referenced_table = text_at(result, row, 1);
-        auto referenced_column = text_at(result, row, 2);
-        if (!column || !referenced_table || !referenced_column)
-            return std::unexpected(!column ? column.error() : !referenced_table ? referenced_table.error() : referenced_column.error());
-        table.foreign_keys.push_back({ std::move(*column), std::move(*referenced_table), std::move(*referenced_column) });
-    }
-    return {};
-}
-
-Status read_indexes(PGresult const* result, TableInfo& table)
-{
-    for (int row = 0; row < PQntuples(result); ++row) {
-        auto name = text_at(result, row, 0);
-        auto unique = text_at(result, row, 1);
-        auto column = text_at(result, row, 2);
-        if (!name || !unique || !column)
-            return std::unexpected(!name ? name.error() : !unique ? unique.error() : column.error());
-        auto found = std::find_if(table.indexes.begin(), table.indexes.end(), [&](IndexInfo const& index) { return index.name == *name; });
-        if (found != table.indexes.end())
-            found->columns.push_back(std::move(*column));
-        else
-            table.indexes.push_back({ std::move(*name), { std::move(*column) }, *unique == "t" });
-    }
-    return {};
-}
-
-/// Reads primary keys, columns, foreign keys and indexes of every table in one round trip:
-/// the four statements are prepared once under names of their own and run per table in
-/// pipeline mode, then deallocated.
-Status read_table_details(PgConnection& connection, std::vector<TableEntry> const& entries, std::vector<TableInfo>& tables)
-{
-    PGconn* raw = connection.raw();
-    char const* const statements[] = { PRIMARY_KEY_SQL, COLUMNS_SQL, FOREIGN_KEYS_SQL, INDEXES_SQL };
-    std::string names[4];
-    for (auto& name : names)
-        name = connection.next_statement_name("catalog");
-    PgPipeline pipeline(raw);
-    bool sent = pipeline.entered();
-    for (int index = 0; sent && index < 4; ++index)
-        sent = PQsendPrepare(raw, names[index].c_str(), statements[index], 2, nullptr) == 1;
-    for (std::size_t table = 0; sent && table < entries.size(); ++table)
-        for (int index = 0; sent && index < 4; ++index)
-            sent = pg_send_prepared_text(raw, names[index], { entries[table].schema, entries[table].name });
-    for (int index = 0; sent && index < 4; ++index)
-        sent = pg_send_text_query(raw, "DEALLOCATE " + quote_identifier(names[index], '"'), {});
-    if (!sent || PQpipelineSync(raw) != 1)
-        return std::unexpected(pg_result_error_text(raw, nullptr));
-    for (int index = 0; index < 4; ++index) {
-        PgResult prepared = pipeline.next_result();
-        if (!pg_result_ok(prepared.get()))
-            return std::unexpected(pg_result_error_text(raw, prepared.get()));
-    }
-    for (std::size_t table = 0; table < entries.size(); ++table) {
-        PgResult results[4];
-        for (auto& result : results) {
-            result = pipeline.next_result();
-            if (!pg_result_ok(result.get()))
-                return std::unexpected(pg_result_error_text(raw, result.get()));
+        for (int column = 0; column < columns; ++column) {
+            if (column != nullable && PQgetisnull(result.get(), row, column))
+                return std::unexpected("error deserializing column " + std::to_string(column));
+            cells[static_cast<std::size_t>(column)] = cell(result.get(), row, column);
         }
-        std::vector<std::string> key;
-        Status status = read_primary_key(results[0].get(), key);
-        if (status)
-            status = read_columns(results[1].get(), key, tables[table]);
-        if (status)
-            status = read_foreign_keys(results[2].get(), tables[table]);
-        if (status)
-            status = read_indexes(results[3].get(), tables[table]);
-        if (!status)
-            return status;
+        optional = nullable >= 0 && !PQgetisnull(result.get(), row, nullable)
+            ? std::optional(cells[static_cast<std::size_t>(nullable)])
+            : std::nullopt;
+        on_row(cells, optional);
     }
-    for (int index = 0; index < 4; ++index)
-        (void)pipeline.next_result();
-    if (!pipeline.next_sync())
-        return std::unexpected(pg_result_error_text(raw, nullptr));
     return {};
 }
 
-std::optional<std::uint64_t> count_of(PGresult const* result)
+Status read_tables(PGconn* connection, TableIndex& index)
 {
-    if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1 || PQnfields(result) < 1
-        || PQgetisnull(result, 0, 0))
-        return std::nullopt;
-    std::string_view const text = PQgetvalue(result, 0, 0);
-    std::int64_t count = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (error != std::errc {} || end != text.data() + text.size() || count < 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(count);
+    return for_each_row(connection, TABLES_SQL, [&](TextCells const& cells, auto const&) {
+        index.by_oid.emplace(std::string(cells[0]), index.tables.size());
+        index.schemas.emplace_back(cells[1]);
+        TableInfo table;
+        table.name = std::string(cells[2]);
+        table.is_view = cells[3] == "t";
+        index.tables.push_back(std::move(table));
+    });
 }
 
-PgResult run_text(PGconn* connection, std::string const& sql, std::vector<std::string> const& parameters = {})
+std::string columns_sql(PGconn* connection)
 {
-    std::vector<char const*> values;
-    for (auto const& parameter : parameters)
-        values.push_back(parameter.c_str());
-    return PgResult(PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-        nullptr, 0));
+    // Generated columns arrived in 12; their expression is no default.
+    char const* const not_generated = PQserverVersion(connection) >= 120000 ? "a.attgenerated = ''" : "true";
+    std::string sql = COLUMNS_SQL;
+    sql.replace(sql.find("%s"), 2, not_generated);
+    return sql;
 }
 
-/// Outside a transaction block: every count in its own implicit transaction (a Sync after
-/// each), all in one round trip; a failed count only fails its own segment.
-void count_pipelined(PGconn* connection, std::vector<std::string> const& statements, std::vector<std::optional<std::uint64_t>>& counts)
+Status read_columns(PGconn* connection, TableIndex& index)
 {
-    PgPipeline pipeline(connection);
-    bool sent = pipeline.entered();
-    for (std::size_t index = 0; sent && index < statements.size(); ++index)
-        sent = pg_send_text_query(connection, statements[index], {}) && PQpipelineSync(connection) == 1;
-    if (!sent)
-        return;
-    for (std::size_t index = 0; index < statements.size(); ++index) {
-        PgResult result = pipeline.next_result();
-        if (result)
-            counts[index] = count_of(result.get());
-        if (!pipeline.next_sync())
+    return for_each_row(
+        connection, columns_sql(connection),
+        [&](TextCells const& cells, std::optional<std::string_view> const& default_value) {
+            TableInfo* table = index.find(cells[0]);
+            if (!table)
+                return;
+            ColumnInfo column;
+            column.name = std::string(cells[1]);
+            column.data_type = std::string(cells[2]);
+            column.kind = column_kind_for_type(column.data_type);
+            column.not_null = cells[3] == "t";
+            if (default_value)
+                column.default_value = std::string(*default_value);
+            table->columns.push_back(std::move(column));
+        },
+        4);
+}
+
+Status read_primary_keys(PGconn* connection, TableIndex& index)
+{
+    return for_each_row(connection, PRIMARY_KEYS_SQL, [&](TextCells const& cells, auto const&) {
+        if (TableInfo* table = index.find(cells[0]))
+            for (auto& column : table->columns)
+                if (column.name == cells[1])
+                    column.primary_key = true;
+    });
+}
+
+Status read_foreign_keys(PGconn* connection, TableIndex& index)
+{
+    return for_each_row(connection, FOREIGN_KEYS_SQL, [&](TextCells const& cells, auto const&) {
+        if (TableInfo* table = index.find(cells[0]))
+            table->foreign_keys.push_back({ std::string(cells[1]), std::string(cells[2]), std::string(cells[3]) });
+    });
+}
+
+Status read_indexes(PGconn* connection, TableIndex& index)
+{
+    return for_each_row(connection, INDEXES_SQL, [&](TextCells const& cells, auto const&) {
+        TableInfo* table = index.find(cells[0]);
+        if (!table)
             return;
-    }
+        // Rows come grouped by index name within a table.
+        if (table->indexes.empty() || table->indexes.back().name != cells[1])
+            table->indexes.push_back({ std::string(cells[1]), {}, cells[2] == "t" });
+        table->indexes.back().columns.emplace_back(cells[3]);
+    });
 }
 
-/// Inside the user's transaction block: each count under a savepoint, so a failed count
-/// never aborts the user's transaction.
-void count_in_transaction(PGconn* connection, std::vector<std::string> const& statements, std::vector<std::optional<std::uint64_t>>& counts)
+Catalog grouped_by_schema(TableIndex& index)
 {
-    for (std::size_t index = 0; index < statements.size(); ++index) {
-        if (!pg_result_ok(run_text(connection, "SAVEPOINT vesk_catalog_count").get()))
-            return;
-        PgResult result = run_text(connection, statements[index]);
-        counts[index] = count_of(result.get());
-        if (!counts[index])
-            (void)run_text(connection, "ROLLBACK TO SAVEPOINT vesk_catalog_count");
-        (void)run_text(connection, "RELEASE SAVEPOINT vesk_catalog_count");
+    Catalog catalog;
+    for (std::size_t position = 0; position < index.tables.size(); ++position) {
+        if (catalog.empty() || catalog.back().name != index.schemas[position])
+            catalog.push_back({ std::move(index.schemas[position]), {} });
+        catalog.back().tables.push_back(std::move(index.tables[position]));
     }
-}
-
-/// The row count of every table (absent for views and failed counts), each bounded to
-/// COUNT_TIMEOUT by a statement_timeout set around the counts; the session's own setting is
-/// put back afterwards.
-std::vector<std::optional<std::uint64_t>> count_rows(PGconn* connection, std::vector<TableEntry> const& entries)
-{
-    std::vector<std::optional<std::uint64_t>> counts(entries.size());
-    std::vector<std::size_t> positions;
-    std::vector<std::string> statements;
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        if (entries[index].is_view)
-            continue;
-        positions.push_back(index);
-        statements.push_back("SELECT COUNT(*) FROM " + quote_identifier(entries[index].schema, '"') + "."
-            + quote_identifier(entries[index].name, '"'));
-    }
-    if (statements.empty())
-        return counts;
-    PgResult previous = run_text(connection, "SELECT current_setting('statement_timeout')");
-    if (!pg_result_ok(previous.get()) || PQntuples(previous.get()) != 1)
-        return counts;
-    std::string const previous_timeout = PQgetvalue(previous.get(), 0, 0);
-    if (!pg_result_ok(run_text(connection, "SELECT set_config('statement_timeout', $1, false)", { COUNT_TIMEOUT }).get()))
-        return counts;
-    std::vector<std::optional<std::uint64_t>> found(statements.size());
-    if (PQtransactionStatus(connection) == PQTRANS_IDLE)
-        count_pipelined(connection, statements, found);
-    else
-        count_in_transaction(connection, statements, found);
-    (void)run_text(connection, "SELECT set_config('statement_timeout', $1, false)", { previous_timeout });
-    for (std::size_t index = 0; index < positions.size(); ++index)
-        counts[positions[index]] = found[index];
-    return counts;
+    return catalog;
 }
 
 } // namespace
 
-CatalogOutcome load_catalog(PgConnection& connection)
+CatalogOutcome load_structure(PgConnection& connection, StopRequested const& stop)
 {
     PGconn* raw = connection.raw();
-    auto entries = list_tables(raw);
-    if (!entries)
-        return std::unexpected(std::move(entries.error()));
-    std::vector<TableInfo> tables(entries->size());
-    if (!entries->empty()) {
-        if (auto status = read_table_details(connection, *entries, tables); !status)
+    TableIndex index;
+    using Step = Status (*)(PGconn*, TableIndex&);
+    for (Step step : { &read_tables, &read_columns, &read_primary_keys, &read_foreign_keys, &read_indexes }) {
+        if (stop_requested(stop))
+            return std::unexpected(std::string(CATALOG_STOPPED));
+        if (auto status = step(raw, index); !status)
             return std::unexpected(std::move(status.error()));
+        if (index.tables.empty())
+            break;
     }
-    auto counts = count_rows(raw, *entries);
-    Catalog catalog;
-    for (std::size_t index = 0; index < entries->size(); ++index) {
-        auto& entry = (*entries)[index];
-        TableInfo& table = tables[index];
-        table.is_view = entry.is_view;
-        table.row_count = counts[index];
-        table.name = std::move(entry.name);
-        auto schema = std::find_if(catalog.begin(), catalog.end(), [&](SchemaInfo const& info) { return info.name == entry.schema; });
-        if (schema == catalog.end())
-            catalog.push_back({ std::move(entry.schema), { std::move(table) } });
-        else
-            schema->tables.push_back(std::move(table));
-    }
-    return catalog;
+    return grouped_by_schema(index);
+}
+
+CatalogOutcome load_catalog(PgConnection& connection)
+{
+    return load_catalog_and_counts(connection);
 }
 
 } // namespace db_client

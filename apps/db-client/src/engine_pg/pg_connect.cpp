@@ -32,11 +32,6 @@ void PgConnection::cache_type(PgType type)
     m_types.insert_or_assign(oid, std::move(type));
 }
 
-std::string PgConnection::next_statement_name(std::string_view stem)
-{
-    return "vesk_" + std::string(stem) + "_" + std::to_string(++m_statement_counter);
-}
-
 std::expected<PgConnection, std::string> pg_connect(SavedConnection const& connection)
 {
     std::string const host = effective_host(connection);

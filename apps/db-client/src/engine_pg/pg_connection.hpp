@@ -31,13 +31,10 @@ public:
     /// The cached type of an oid, or nullptr when it has not been resolved yet.
     PgType const* cached_type(PgOid oid) const;
     void cache_type(PgType type);
-    /// A name unique within this session, for the catalog's prepared statements.
-    std::string next_statement_name(std::string_view stem);
 
 private:
     PgConn m_connection;
     std::unordered_map<PgOid, PgType> m_types;
-    std::uint64_t m_statement_counter = 0;
 };
 
 /// What cancels a PostgreSQL statement: the session's cancel token (server address, backend
@@ -52,7 +49,15 @@ struct PgCancel {
 /// libpq's message (shown once even when libpq tried TLS and then plain text).
 [[nodiscard]] std::expected<PgConnection, std::string> pg_connect(SavedConnection const& connection);
 
-/// Reads the catalog with its five statements, pipelined; row counts bounded to 2 s.
+/// Reads the tables, views, columns, keys and indexes of every user schema with five statements,
+/// without row counts. Checks `stop` between the statements.
+[[nodiscard]] CatalogOutcome load_structure(PgConnection& connection, StopRequested const& stop);
+/// Counts the rows of `tables`: a table the statistics put above EXACT_COUNT_LIMIT rows gets
+/// their estimate, any other an exact COUNT(*) bounded to 2 s. Checks `stop` between batches
+/// and returns the counts found until then.
+[[nodiscard]] std::vector<TableRowCount> count_rows(
+    PgConnection& connection, std::vector<TableRef> const& tables, StopRequested const& stop);
+/// The structure and every count at once.
 [[nodiscard]] CatalogOutcome load_catalog(PgConnection& connection);
 /// Runs one statement through the extended protocol, rows one at a time: binary results when
 /// the decoders know every column's type, else text results.

@@ -78,13 +78,6 @@ bool pg_send_text_query(PGconn* connection, std::string const& sql, std::vector<
         == 1;
 }
 
-bool pg_send_prepared_text(PGconn* connection, std::string const& name, std::vector<std::string> const& parameters)
-{
-    auto values = pointers(parameters);
-    return PQsendQueryPrepared(connection, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)
-        == 1;
-}
-
 std::expected<PgDescribed, std::string> pg_prepare_unnamed(PgConnection& connection, std::string_view sql)
 {
     PGconn* raw = connection.raw();

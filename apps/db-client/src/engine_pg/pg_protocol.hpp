@@ -52,7 +52,6 @@ private:
 
 /// A statement with text parameters and text results, for the catalog.
 bool pg_send_text_query(PGconn* connection, std::string const& sql, std::vector<std::string> const& parameters);
-bool pg_send_prepared_text(PGconn* connection, std::string const& name, std::vector<std::string> const& parameters);
 
 /// True when the result holds rows or a command's completion.
 bool pg_result_ok(PGresult const* result);

@@ -168,7 +168,8 @@ Status read_indexes(sqlite3* db, std::string const& ident, TableInfo& table)
     return {};
 }
 
-std::optional<std::uint64_t> count_rows(sqlite3* db, std::string const& ident)
+/// SQLite keeps no row statistics: every table is counted.
+std::optional<std::uint64_t> count_table(sqlite3* db, std::string const& ident)
 {
     std::optional<std::uint64_t> count;
     auto status = for_each_row(db, "SELECT COUNT(*) FROM " + ident, [&](sqlite3_stmt* row) -> Status {
@@ -182,7 +183,7 @@ std::optional<std::uint64_t> count_rows(sqlite3* db, std::string const& ident)
 
 } // namespace
 
-CatalogOutcome load_catalog(SqliteConnection& connection)
+CatalogOutcome load_structure(SqliteConnection& connection, StopRequested const& stop)
 {
     sqlite3* db = connection.db();
     auto entries = list_tables(db);
@@ -190,6 +191,8 @@ CatalogOutcome load_catalog(SqliteConnection& connection)
         return std::unexpected(std::move(entries.error()));
     SchemaInfo schema { "main", {} };
     for (auto& entry : *entries) {
+        if (stop_requested(stop))
+            return std::unexpected(std::string(CATALOG_STOPPED));
         TableInfo table;
         table.is_view = entry.is_view;
         std::string const ident = quote_identifier(entry.name, '"');
@@ -199,12 +202,26 @@ CatalogOutcome load_catalog(SqliteConnection& connection)
             return std::unexpected(std::move(status.error()));
         if (auto status = read_indexes(db, ident, table); !status)
             return std::unexpected(std::move(status.error()));
-        if (!table.is_view)
-            table.row_count = count_rows(db, ident);
         table.name = std::move(entry.name);
         schema.tables.push_back(std::move(table));
     }
     return Catalog { std::move(schema) };
+}
+
+std::vector<TableRowCount> count_rows(SqliteConnection& connection, std::vector<TableRef> const& tables, StopRequested const& stop)
+{
+    std::vector<TableRowCount> counts;
+    for (auto const& table : tables) {
+        if (stop_requested(stop))
+            break;
+        counts.push_back({ table, count_table(connection.db(), quote_identifier(table.table, '"')), false });
+    }
+    return counts;
+}
+
+CatalogOutcome load_catalog(SqliteConnection& connection)
+{
+    return load_catalog_and_counts(connection);
 }
 
 } // namespace db_client

@@ -56,6 +56,13 @@ struct SqliteCancel {
 /// Runs a script of several statements (used for the sample database).
 [[nodiscard]] std::expected<void, std::string> sqlite_run_script(SqliteConnection& connection, char const* script);
 
+/// The tables and views of "main" with columns, keys and indexes; no row counts. Checks `stop`
+/// between tables.
+[[nodiscard]] CatalogOutcome load_structure(SqliteConnection& connection, StopRequested const& stop);
+/// Exact counts of `tables`; checks `stop` between counts and returns those found until then.
+[[nodiscard]] std::vector<TableRowCount> count_rows(
+    SqliteConnection& connection, std::vector<TableRef> const& tables, StopRequested const& stop);
+/// The structure and every count at once.
 [[nodiscard]] CatalogOutcome load_catalog(SqliteConnection& connection);
 [[nodiscard]] QueryOutcome execute(SqliteConnection& connection, std::string_view sql);
 inline char identifier_quote(SqliteConnection const&) { return '"'; }

@@ -32,7 +32,8 @@ struct Schema {
 /// A table or a view.
 struct Table {
     TableRef table;
-    std::optional<std::uint64_t> row_count;
+    /// The row count as drawn ("1234", "≈2.1M"); empty when unknown.
+    std::string count_label;
     bool is_view = false;
 
     bool operator==(Table const&) const = default;
@@ -63,8 +64,16 @@ struct SelectTable {
     TableRef table;
     bool operator==(SelectTable const&) const = default;
 };
+/// The header's refresh control: the workspace reads the schema again.
+struct Refresh {
+    bool operator==(Refresh const&) const = default;
+};
 } // namespace tree_hit
-using TreeHit = std::variant<std::monostate, tree_hit::ToggleSchema, tree_hit::ToggleTable, tree_hit::SelectTable>;
+using TreeHit
+    = std::variant<std::monostate, tree_hit::ToggleSchema, tree_hit::ToggleTable, tree_hit::SelectTable, tree_hit::Refresh>;
+
+/// The control id of the header's refresh control.
+inline constexpr std::string_view REFRESH_CONTROL_ID = "db.schema.refresh";
 
 /// The sidebar's schema tree: what is expanded, selected and scrolled, by name, so it survives
 /// catalog reloads. The catalog itself stays the session's; every call that needs it is given it.
@@ -116,6 +125,9 @@ TreeWindow tree_window(SchemaTree const& tree, Catalog const& catalog, std::size
 void draw(SchemaTree& tree, vesk_ui::TextRenderer const& text, vesk_ui::Scene& scene, Catalog const& catalog,
     vesk_ui::Theme const& theme);
 
+/// The header's refresh control, at its right end.
+vesk_ui::Rect refresh_control_rect(SchemaTree const& tree);
+
 /// What a press at `point` asks for, read from the current catalog with the last draw's heights.
 TreeHit hit_test(SchemaTree const& tree, Catalog const& catalog, vesk_ui::Point point);
 /// Carries out the tree's part of a hit: toggles, or the new selection.
@@ -140,8 +152,8 @@ std::string schema_control_id(std::string_view schema);
 /// "db.table:", the schema, one NUL character, the table.
 std::string table_control_id(TableRef const& table);
 
-/// One node per schema with its tables as children; a table is marked selected when it is the
-/// session's selection (which may differ from the tree's own).
+/// The header's refresh button, then one node per schema with its tables as children; a table is
+/// marked selected when it is the session's selection (which may differ from the tree's own).
 std::vector<vesk_ui::AccessNode> access_nodes(
     SchemaTree const& tree, Catalog const& catalog, std::optional<TableRef> const& session_selection);
 /// The hit that activating a node of `access_nodes` stands for: a schema node toggles its schema,

@@ -10,8 +10,11 @@ vesk_ui::AccessNode table_node(SchemaInfo const& schema, TableInfo const& table,
     node.id = table_control_id({ schema.name, table.name });
     node.role = vesk_ui::AccessRole::TreeItem;
     node.label = table.is_view ? "View" : "Table";
-    // The label says what the node is; the name has to be read out too.
+    // The label says what the node is; the name has to be read out too, with the count the
+    // row shows ("about 2,100,000 rows" where the tree shows an estimate).
     node.description = table.name;
+    if (std::string const count = row_count_text(table); !count.empty())
+        node.description += ", " + count;
     node.states.selected = selected;
     return node;
 }
@@ -22,7 +25,13 @@ std::vector<vesk_ui::AccessNode> access_nodes(
     SchemaTree const& tree, Catalog const& catalog, std::optional<TableRef> const& session_selection)
 {
     std::vector<vesk_ui::AccessNode> nodes;
-    nodes.reserve(catalog.size());
+    nodes.reserve(catalog.size() + 1);
+    vesk_ui::AccessNode refresh;
+    refresh.id = std::string(REFRESH_CONTROL_ID);
+    refresh.role = vesk_ui::AccessRole::Button;
+    refresh.label = "Refresh schema";
+    refresh.rect = refresh_control_rect(tree);
+    nodes.push_back(std::move(refresh));
     // The keyboard's row is the focused node while the tree has the keyboard.
     std::optional<TreeRow> cursor_row;
     if (tree.focused && tree.cursor) {

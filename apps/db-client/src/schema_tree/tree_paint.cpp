@@ -19,6 +19,8 @@ namespace {
 using vesk_ui::Color;
 
 constexpr double HEADER_SIZE = 10;
+constexpr double REFRESH_MARK_SIZE = 12;
+constexpr std::string_view REFRESH_MARK = "↻";
 constexpr double NAME_SIZE = 12.5;
 constexpr double SCHEMA_MARK_SIZE = 11;
 constexpr double TABLE_COUNT_SIZE = 11;
@@ -50,6 +52,13 @@ public:
     {
         double const top = m_tree.rect.top + (m_tree.header_height - height_at(HEADER_SIZE)) / 2;
         m_text.draw_text(m_scene, "SCHEMA", HEADER_SIZE, m_colors.muted, { left() + 14, top });
+        vesk_ui::Rect const refresh = refresh_control_rect(m_tree);
+        bool const hovered = m_tree.pointer && refresh.contains(*m_tree.pointer);
+        if (hovered)
+            m_scene.fill_rounded_rect(refresh, 4, vesk_ui::paint::with_alpha(m_colors.hover_ink, HOVER_ALPHA));
+        vesk_ui::TextSize const mark = m_text.measure(REFRESH_MARK, REFRESH_MARK_SIZE);
+        m_text.draw_text(m_scene, REFRESH_MARK, REFRESH_MARK_SIZE, hovered ? m_colors.accent : m_colors.muted,
+            { refresh.center().x - mark.width / 2, refresh.center().y - mark.height / 2 });
     }
 
     void row(TreeRow const& row, double top) const
@@ -89,8 +98,8 @@ private:
         text_at(disclosure(expanded), TABLE_MARK_SIZE, m_colors.muted, left() + 18, top);
         text_at(row.is_view ? "◫" : "▦", ICON_SIZE, row.is_view ? m_colors.kind_d : m_colors.accent, left() + 32, top);
         text_at(row.table.table, NAME_SIZE, m_colors.text, left() + 50, top, std::max(width() - 94, 24.0));
-        if (row.row_count)
-            right_aligned(std::to_string(*row.row_count), ROW_COUNT_SIZE, right() - 14, top);
+        if (!row.count_label.empty())
+            right_aligned(row.count_label, ROW_COUNT_SIZE, right() - 14, top);
     }
 
     void column_row(tree_row::Column const& row, double top) const

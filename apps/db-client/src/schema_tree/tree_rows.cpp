@@ -75,7 +75,7 @@ Place place_of(SchemaInfo const& schema, SchemaBlock const& block, std::size_t s
 
 TreeRow table_row(SchemaInfo const& schema, TableInfo const& table)
 {
-    return tree_row::Table { { schema.name, table.name }, table.row_count, table.is_view };
+    return tree_row::Table { { schema.name, table.name }, row_count_label(table), table.is_view };
 }
 
 TreeRow column_row(SchemaInfo const& schema, TableInfo const& table, ColumnInfo const& column)

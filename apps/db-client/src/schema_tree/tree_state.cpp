@@ -38,9 +38,18 @@ bool has_table(Catalog const& catalog, TableRef const& ref)
 
 } // namespace
 
+vesk_ui::Rect refresh_control_rect(SchemaTree const& tree)
+{
+    double const side = tree.header_height - 4;
+    vesk_ui::Rect const& rect = tree.rect;
+    return vesk_ui::Rect::from_size({ rect.right - side - 8, rect.top + 2 }, { side, side });
+}
+
 TreeHit hit_test(SchemaTree const& tree, Catalog const& catalog, vesk_ui::Point point)
 {
     vesk_ui::Rect const& rect = tree.rect;
+    if (refresh_control_rect(tree).contains(point))
+        return tree_hit::Refresh {};
     double const below_header = point.y - rect.top - tree.header_height;
     if (!rect.contains(point) || below_header < 0 || !(tree.row_height > 0))
         return {};
@@ -67,6 +76,7 @@ void apply(SchemaTree& tree, TreeHit const& hit)
                    [&](tree_hit::ToggleSchema const& toggle) { toggle_schema(tree, toggle.schema); },
                    [&](tree_hit::ToggleTable const& toggle) { toggle_table(tree, toggle.table); },
                    [&](tree_hit::SelectTable const& open) { select(tree, open.table); },
+                   [](tree_hit::Refresh) {},
                },
         hit);
 }
@@ -104,6 +114,8 @@ std::string table_control_id(TableRef const& table)
 
 TreeHit hit_for_control(Catalog const& catalog, std::string_view control_id)
 {
+    if (control_id == REFRESH_CONTROL_ID)
+        return tree_hit::Refresh {};
     if (control_id.starts_with(SCHEMA_PREFIX)) {
         std::string_view const schema = control_id.substr(SCHEMA_PREFIX.size());
         if (has_schema(catalog, schema))

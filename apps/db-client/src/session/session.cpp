@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <set>
+
+#include "statement_effect.hpp"
 
 namespace db_client {
 
@@ -55,6 +58,7 @@ void Session::set_connections(std::vector<SavedConnection> connections)
     m_connected = false;
     m_current_result.reset();
     m_current_page.reset();
+    forget_background_work();
     set_catalog({});
 }
 
@@ -82,6 +86,8 @@ void Session::connect_active()
     m_cancel_requested.reset();
     m_current_result.reset();
     m_current_page.reset();
+    forget_background_work();
+    m_catalog_activity = {};
     set_catalog({});
     set_status(SessionStatus::Kind::Working, "Connecting to " + connection.name + "…");
     m_worker.send(request::Connect { std::move(connection) });
@@ -178,6 +184,53 @@ void Session::set_catalog(Catalog catalog)
     }
 }
 
+void Session::refresh_catalog()
+{
+    auto const* active = active_connection();
+    if (!active || !m_connected)
+        return;
+    forget_background_work();
+    m_catalog_request = ++m_background_counter;
+    m_catalog_activity.reading = true;
+    m_worker.send(request::LoadCatalog { active->id, *m_catalog_request });
+}
+
+void Session::request_counts(std::vector<TableRef> tables)
+{
+    auto const* active = active_connection();
+    if (!active || tables.empty())
+        return;
+    std::uint64_t const id = ++m_background_counter;
+    m_count_requests[id] = tables;
+    m_worker.send(request::CountRows { std::move(tables), active->id, id });
+}
+
+void Session::forget_background_work()
+{
+    // Replies to forgotten requests find no entry and are dropped.
+    m_catalog_request.reset();
+    m_count_requests.clear();
+    m_catalog_activity.reading = false;
+}
+
+void Session::follow_statement(std::string const& sql)
+{
+    StatementEffect const effect = statement_effect(sql);
+    switch (effect.kind) {
+    case StatementEffect::Kind::None:
+        return;
+    case StatementEffect::Kind::Schema:
+        refresh_catalog();
+        return;
+    case StatementEffect::Kind::Rows:
+        // A reload on its way brings every count anyway.
+        if (!m_catalog_request)
+            if (auto table = find_named_table(m_catalog, effect))
+                request_counts({ std::move(*table) });
+        return;
+    }
+}
+
 void Session::poll()
 {
     for (auto& reply : m_worker.poll())
@@ -186,8 +239,10 @@ void Session::poll()
 
 void Session::wait_for_replies()
 {
-    for (auto& reply : m_worker.wait_all())
-        apply(std::move(reply));
+    // Applying a reply may send the background work that follows it.
+    while (m_worker.pending() > 0)
+        for (auto& reply : m_worker.wait_all())
+            apply(std::move(reply));
 }
 
 std::size_t Session::table_count() const
@@ -231,6 +286,8 @@ void Session::apply(DbReply reply)
                    [&](reply::ConnectFailed& failed) { apply_connect_failed(std::move(failed)); },
                    [&](reply::Executed& executed) { apply_executed(std::move(executed)); },
                    [&](reply::PageFetched& page) { apply_page(std::move(page)); },
+                   [&](reply::CatalogLoaded& loaded) { apply_catalog_loaded(std::move(loaded)); },
+                   [&](reply::RowsCounted& counted) { apply_rows_counted(std::move(counted)); },
                },
         reply);
 }
@@ -241,6 +298,7 @@ void Session::apply_connected(reply::Connected reply)
         return;
     m_connected = true;
     set_catalog(std::move(reply.catalog));
+    request_counts(countable_tables(m_catalog));
     if (active_connection()->is_sample)
         set_status(SessionStatus::Kind::Idle);
     else
@@ -252,6 +310,7 @@ void Session::apply_connect_failed(reply::ConnectFailed reply)
     if (!is_for_active(reply.connection_id))
         return;
     m_connected = false;
+    forget_background_work();
     set_catalog({});
     set_status(SessionStatus::Kind::Failed, std::move(reply.error));
 }
@@ -280,14 +339,53 @@ void Session::apply_executed(reply::Executed reply)
     set_status(SessionStatus::Kind::Done, summary);
     m_current_result = std::move(*reply.outcome);
     ++m_result_generation;
-    m_history.push_back({ std::exchange(m_last_sql, {}), std::move(summary), reply.connection_id, m_result_generation });
+    std::string sql = std::exchange(m_last_sql, {});
+    follow_statement(sql);
+    m_history.push_back({ std::move(sql), std::move(summary), reply.connection_id, m_result_generation });
     if (m_history.size() > HISTORY_LIMIT)
         m_history.erase(m_history.begin());
-    // The selection stays even when the new catalog no longer has the table.
-    if (reply.catalog) {
-        m_catalog = std::move(*reply.catalog);
-        m_catalog_generation = next_catalog_generation();
+}
+
+void Session::apply_catalog_loaded(reply::CatalogLoaded reply)
+{
+    if (!is_for_active(reply.connection_id) || m_catalog_request != reply.request_id)
+        return;
+    if (reply.stopped) {
+        // Something newer needed the connection; read again once it is done.
+        refresh_catalog();
+        return;
     }
+    m_catalog_request.reset();
+    m_catalog_activity.reading = false;
+    if (!reply.outcome) {
+        set_status(SessionStatus::Kind::Failed, "Reading the schema failed: " + reply.outcome.error());
+        return;
+    }
+    m_catalog_activity.last_read_ms = reply.elapsed_ms;
+    // The old counts stand in until the new ones arrive; the selection stays even when the new
+    // catalog no longer has the table.
+    apply_row_counts(*reply.outcome, row_counts_of(m_catalog));
+    m_catalog = std::move(*reply.outcome);
+    m_catalog_generation = next_catalog_generation();
+    request_counts(countable_tables(m_catalog));
+}
+
+void Session::apply_rows_counted(reply::RowsCounted reply)
+{
+    auto asked = m_count_requests.find(reply.request_id);
+    if (!is_for_active(reply.connection_id) || asked == m_count_requests.end())
+        return;
+    std::vector<TableRef> remaining = std::move(asked->second);
+    m_count_requests.erase(asked);
+    apply_row_counts(m_catalog, reply.counts);
+    m_catalog_generation = next_catalog_generation();
+    if (!reply.stopped)
+        return;
+    std::set<TableRef> counted;
+    for (auto const& count : reply.counts)
+        counted.insert(count.table);
+    std::erase_if(remaining, [&](TableRef const& table) { return counted.contains(table); });
+    request_counts(std::move(remaining));
 }
 
 void Session::apply_page(reply::PageFetched reply)

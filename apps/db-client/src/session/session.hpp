@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,15 @@ struct HistoryEntry {
 
 enum class ResultsTab : std::uint8_t { Query, Data, Structure };
 
+/// What the session knows of reading the catalog in the background.
+struct CatalogActivity {
+    bool reading = false;
+    /// How long the last reload took on the worker; absent before the first.
+    std::optional<std::uint64_t> last_read_ms;
+
+    bool operator==(CatalogActivity const&) const = default;
+};
+
 inline constexpr std::size_t HISTORY_LIMIT = 20;
 inline constexpr std::uint64_t PAGE_SIZE = 100;
 
@@ -54,6 +64,9 @@ public:
     void select_table_by_name(std::string const& table);
     void select_tab(ResultsTab tab);
     void set_catalog(Catalog catalog);
+    /// Reads the catalog's structure again in the background, then its row counts; a statement
+    /// run meanwhile goes first. The tree keeps the old catalog until the new one arrives.
+    void refresh_catalog();
     void set_active_index(std::size_t index) { m_active_index = index; }
     /// Applies every reply available now, without blocking.
     void poll();
@@ -74,6 +87,7 @@ public:
     SessionStatus const& status() const { return m_status; }
     std::vector<SavedConnection> const& connections() const { return m_connections; }
     Catalog const& catalog() const { return m_catalog; }
+    CatalogActivity const& catalog_activity() const { return m_catalog_activity; }
     /// Changes whenever the catalog is replaced, to a value no session of this process had
     /// before, so that a reader can tell a new catalog without comparing it.
     std::uint64_t catalog_generation() const { return m_catalog_generation; }
@@ -98,6 +112,12 @@ private:
     void apply_connect_failed(reply::ConnectFailed reply);
     void apply_executed(reply::Executed reply);
     void apply_page(reply::PageFetched reply);
+    void apply_catalog_loaded(reply::CatalogLoaded reply);
+    void apply_rows_counted(reply::RowsCounted reply);
+    /// Reloads or recounts what a statement that ran may have changed.
+    void follow_statement(std::string const& sql);
+    void request_counts(std::vector<TableRef> tables);
+    void forget_background_work();
     bool is_for_active(Uuid const& connection_id) const;
     void set_status(SessionStatus::Kind kind, std::string text = {});
 
@@ -110,6 +130,11 @@ private:
     std::vector<SavedConnection> m_connections;
     Catalog m_catalog;
     std::vector<HistoryEntry> m_history;
+    /// The catalog reload awaited, and the count requests awaited with the tables each asked for.
+    std::optional<std::uint64_t> m_catalog_request;
+    std::map<std::uint64_t, std::vector<TableRef>> m_count_requests;
+    std::uint64_t m_background_counter = 0;
+    CatalogActivity m_catalog_activity;
     std::string m_last_sql;
     std::optional<TableRef> m_selected_table;
     std::unordered_map<Uuid, std::string, UuidHash> m_passwords;

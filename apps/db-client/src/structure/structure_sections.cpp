@@ -89,8 +89,8 @@ StructureSection indexes_section(TableInfo const& table)
 std::string structure_title(TableInfo const& table)
 {
     std::string title = table.name + "   (" + std::to_string(table.columns.size()) + " columns";
-    if (table.row_count)
-        title += ", " + std::to_string(*table.row_count) + " rows";
+    if (std::string const count = row_count_text(table); !count.empty())
+        title += ", " + count;
     title += ")";
     return title;
 }

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,13 +49,15 @@ struct IndexInfo {
 };
 
 struct TableInfo {
-    /// Absent for views and when counting failed.
+    /// Absent for views, while not known yet and when counting failed.
     std::optional<std::uint64_t> row_count;
     std::string name;
     std::vector<ColumnInfo> columns;
     std::vector<ForeignKeyInfo> foreign_keys;
     std::vector<IndexInfo> indexes;
     bool is_view = false;
+    /// The count is the server's statistics' estimate: the table was too large to count.
+    bool row_count_is_estimate = false;
 
     bool operator==(TableInfo const&) const = default;
 };
@@ -77,5 +80,53 @@ struct TableRef {
 /// What a connection can browse.
 using Catalog = std::vector<SchemaInfo>;
 using CatalogOutcome = std::expected<Catalog, std::string>;
+
+/// Above this many rows by the server's statistics a table is not counted: its estimate is shown.
+inline constexpr std::uint64_t EXACT_COUNT_LIMIT = 100'000;
+
+/// The row count of one table as a count request found it.
+struct TableRowCount {
+    TableRef table;
+    /// Absent when counting failed.
+    std::optional<std::uint64_t> rows;
+    bool is_estimate = false;
+
+    bool operator==(TableRowCount const&) const = default;
+};
+
+/// The tables of a catalog whose rows can be counted (every table, no view), in catalog order.
+std::vector<TableRef> countable_tables(Catalog const& catalog);
+/// The counts a catalog holds, for carrying them over to a newer one.
+std::vector<TableRowCount> row_counts_of(Catalog const& catalog);
+/// Writes each count into the table it names; counts of tables the catalog lacks are ignored.
+void apply_row_counts(Catalog& catalog, std::vector<TableRowCount> const& counts);
+
+/// Asked between the statements of background catalog work: true when the connection is wanted
+/// for something newer and the work should stop where it is. May be empty: never stop.
+using StopRequested = std::function<bool()>;
+
+/// The error of background catalog work that stopped because `StopRequested` said so.
+inline constexpr char const* CATALOG_STOPPED = "Reading the catalog stopped for newer work";
+
+inline bool stop_requested(StopRequested const& stop)
+{
+    return stop && stop();
+}
+
+/// The structure first, then every count, without interruption: for callers that want the whole
+/// catalog at once. `load_structure` and `count_rows` are the engine's.
+template<class Connection>
+CatalogOutcome load_catalog_and_counts(Connection& connection)
+{
+    auto catalog = load_structure(connection, {});
+    if (catalog)
+        apply_row_counts(*catalog, count_rows(connection, countable_tables(*catalog), {}));
+    return catalog;
+}
+
+/// The count as a table row shows it: "1234", an estimate as "≈2.1M"; empty when unknown.
+std::string row_count_label(TableInfo const& table);
+/// The count in words: "1234 rows", an estimate as "about 2,100,000 rows"; empty when unknown.
+std::string row_count_text(TableInfo const& table);
 
 } // namespace db_client

@@ -44,6 +44,16 @@ CatalogOutcome load_catalog(LiveConnection& connection)
     return std::visit([](auto& live) { return load_catalog(live); }, connection);
 }
 
+CatalogOutcome load_structure(LiveConnection& connection, StopRequested const& stop)
+{
+    return std::visit([&](auto& live) { return load_structure(live, stop); }, connection);
+}
+
+std::vector<TableRowCount> count_rows(LiveConnection& connection, std::vector<TableRef> const& tables, StopRequested const& stop)
+{
+    return std::visit([&](auto& live) { return count_rows(live, tables, stop); }, connection);
+}
+
 QueryOutcome execute(LiveConnection& connection, std::string_view sql)
 {
     return std::visit([&](auto& live) { return execute(live, sql); }, connection);

@@ -20,8 +20,14 @@ using CancelHandle = std::variant<SqliteCancel, PgCancel, MysqlCancel>;
 
 /// Opens a connection: the sample database when the is-sample flag is set, otherwise by engine.
 [[nodiscard]] std::expected<LiveConnection, std::string> connect(SavedConnection const& connection);
-/// Reads the whole catalog; any failing catalog query fails the load.
+/// Reads the whole catalog with its row counts; any failing catalog query fails the load.
 [[nodiscard]] CatalogOutcome load_catalog(LiveConnection& connection);
+/// Reads the catalog without row counts, checking `stop` between statements.
+[[nodiscard]] CatalogOutcome load_structure(LiveConnection& connection, StopRequested const& stop);
+/// Counts the rows of `tables` (the engine's estimate for large ones), checking `stop` between
+/// counts; the counts found until it stopped.
+[[nodiscard]] std::vector<TableRowCount> count_rows(
+    LiveConnection& connection, std::vector<TableRef> const& tables, StopRequested const& stop);
 /// Runs one statement under the common limits.
 [[nodiscard]] QueryOutcome execute(LiveConnection& connection, std::string_view sql);
 /// Runs the SELECT for one page of a table.

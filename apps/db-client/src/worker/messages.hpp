@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "catalog.hpp"
 #include "engine.hpp"
@@ -38,11 +39,28 @@ struct FetchPage {
     std::uint64_t offset = 0;
 };
 struct Shutdown { };
+/// Background: read the structure of the catalog again (no row counts).
+struct LoadCatalog {
+    Uuid connection_id;
+    std::uint64_t request_id = 0;
+};
+/// Background: count the rows of these tables.
+struct CountRows {
+    std::vector<TableRef> tables;
+    Uuid connection_id;
+    std::uint64_t request_id = 0;
+};
 
 } // namespace request
 
 /// Session manager to worker.
-using DbRequest = std::variant<request::Connect, request::Execute, request::FetchPage, request::Shutdown>;
+using DbRequest = std::variant<request::Connect, request::Execute, request::FetchPage, request::Shutdown,
+    request::LoadCatalog, request::CountRows>;
+
+/// Whether background work (a catalog reload, row counts) gives the connection up, between its
+/// statements, when this request waits behind it: every request does but a count, so counts
+/// never stop each other.
+bool preempts_background(DbRequest const& request);
 
 namespace reply {
 
@@ -59,8 +77,6 @@ struct ConnectFailed {
 };
 struct Executed {
     QueryOutcome outcome;
-    /// Present when the catalog was read again after the statement.
-    std::optional<Catalog> catalog;
     Uuid connection_id;
     std::uint64_t query_id = 0;
 };
@@ -72,9 +88,27 @@ struct PageFetched {
     std::uint64_t offset = 0;
 };
 
+struct CatalogLoaded {
+    CatalogOutcome outcome;
+    Uuid connection_id;
+    std::uint64_t request_id = 0;
+    /// How long reading took on the worker.
+    std::uint64_t elapsed_ms = 0;
+    /// True when it stopped for newer work; the outcome is then an error.
+    bool stopped = false;
+};
+struct RowsCounted {
+    /// Fewer than asked when it stopped.
+    std::vector<TableRowCount> counts;
+    Uuid connection_id;
+    std::uint64_t request_id = 0;
+    bool stopped = false;
+};
+
 } // namespace reply
 
 /// Worker to session manager.
-using DbReply = std::variant<reply::Connected, reply::ConnectFailed, reply::Executed, reply::PageFetched>;
+using DbReply = std::variant<reply::Connected, reply::ConnectFailed, reply::Executed, reply::PageFetched,
+    reply::CatalogLoaded, reply::RowsCounted>;
 
 } // namespace db_client

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -18,16 +19,19 @@ struct Overloaded : Fs... {
 /// The worker thread's state: it alone owns the live connection.
 class Worker {
 public:
-    Worker(Receiver<DbRequest> requests, Sender<DbReply> replies, std::shared_ptr<CancelSlot> cancel_slot)
+    Worker(Receiver<DbRequest> requests, Sender<DbReply> replies, std::shared_ptr<CancelSlot> cancel_slot,
+        std::shared_ptr<WaitingRequests> waiting)
         : m_requests(std::move(requests))
         , m_replies(std::move(replies))
         , m_cancel_slot(std::move(cancel_slot))
+        , m_waiting(std::move(waiting))
     {
     }
 
     void run()
     {
         while (auto request = m_requests.receive()) {
+            m_waiting->taken(*request);
             if (std::holds_alternative<request::Shutdown>(*request))
                 break;
             if (!m_replies.send(handle(std::move(*request))))
@@ -44,6 +48,8 @@ private:
                               [&](request::Connect& connect) { return on_connect(connect); },
                               [&](request::Execute& execute) { return on_execute(execute); },
                               [&](request::FetchPage& fetch) { return on_fetch_page(fetch); },
+                              [&](request::LoadCatalog& load) { return on_load_catalog(load); },
+                              [&](request::CountRows& count) { return on_count_rows(count); },
                               [&](request::Shutdown&) -> DbReply { std::abort(); },
                           },
             request);
@@ -58,7 +64,8 @@ private:
             m_connection.reset();
             return reply::ConnectFailed { saved.name, std::move(opened.error()), saved.id };
         }
-        auto catalog = load_catalog(*opened);
+        // Only the structure: the counts follow as their own request, so the tree shows at once.
+        auto catalog = load_structure(*opened, {});
         m_connection.reset();
         m_connection.emplace(std::move(*opened));
         return reply::Connected { saved.name, catalog ? std::move(*catalog) : Catalog {}, saved.id };
@@ -68,17 +75,43 @@ private:
     {
         QueryIdentity const identity { request.connection_id, request.query_id };
         if (!m_connection)
-            return reply::Executed { std::unexpected(std::string("No live connection")), std::nullopt, request.connection_id,
+            return reply::Executed { std::unexpected(std::string("No live connection")), request.connection_id,
                 request.query_id };
         m_cancel_slot->fill(make_cancel_handle(*m_connection), identity);
         auto outcome = execute(*m_connection, request.sql);
         m_cancel_slot->clear_if(identity);
-        std::optional<Catalog> catalog;
-        if (outcome && !outcome->returns_rows) {
-            if (auto reloaded = load_catalog(*m_connection))
-                catalog = std::move(*reloaded);
-        }
-        return reply::Executed { std::move(outcome), std::move(catalog), request.connection_id, request.query_id };
+        return reply::Executed { std::move(outcome), request.connection_id, request.query_id };
+    }
+
+    DbReply on_load_catalog(request::LoadCatalog const& request)
+    {
+        auto const started = std::chrono::steady_clock::now();
+        bool stopped = false;
+        CatalogOutcome outcome = m_connection
+            ? load_structure(*m_connection, stop_for_waiting_requests(stopped))
+            : CatalogOutcome(std::unexpected(std::string("No live connection")));
+        auto const elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        return reply::CatalogLoaded { std::move(outcome), request.connection_id, request.request_id,
+            static_cast<std::uint64_t>(elapsed.count()), stopped && !outcome };
+    }
+
+    DbReply on_count_rows(request::CountRows const& request)
+    {
+        reply::RowsCounted counted { {}, request.connection_id, request.request_id, false };
+        if (!m_connection)
+            return counted;
+        bool stopped = false;
+        counted.counts = count_rows(*m_connection, request.tables, stop_for_waiting_requests(stopped));
+        // Fewer counts without a stop are counts that could not be taken (an aborted transaction):
+        // asking again would fail the same way.
+        counted.stopped = stopped && counted.counts.size() < request.tables.size();
+        return counted;
+    }
+
+    /// True once a request that pre-empts background work waits; remembers that it said so.
+    StopRequested stop_for_waiting_requests(bool& stopped)
+    {
+        return [this, &stopped] { return stopped = stopped || m_waiting->any(); };
     }
 
     DbReply on_fetch_page(request::FetchPage const& request)
@@ -92,10 +125,28 @@ private:
     Receiver<DbRequest> m_requests;
     Sender<DbReply> m_replies;
     std::shared_ptr<CancelSlot> m_cancel_slot;
+    std::shared_ptr<WaitingRequests> m_waiting;
     std::optional<LiveConnection> m_connection;
 };
 
 } // namespace
+
+bool preempts_background(DbRequest const& request)
+{
+    return !std::holds_alternative<request::CountRows>(request);
+}
+
+void WaitingRequests::queued(DbRequest const& request)
+{
+    if (preempts_background(request))
+        m_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+void WaitingRequests::taken(DbRequest const& request)
+{
+    if (preempts_background(request))
+        m_count.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void CancelSlot::fill(CancelHandle handle, QueryIdentity identity)
 {
@@ -120,10 +171,11 @@ std::optional<CancelHandle> CancelSlot::copy_if(QueryIdentity const& identity)
 }
 
 WorkerHandle::WorkerHandle(Sender<DbRequest> requests, Receiver<DbReply> replies, std::shared_ptr<CancelSlot> cancel_slot,
-    std::thread thread)
+    std::shared_ptr<WaitingRequests> waiting, std::thread thread)
     : m_requests(std::move(requests))
     , m_replies(std::move(replies))
     , m_cancel_slot(std::move(cancel_slot))
+    , m_waiting(std::move(waiting))
     , m_thread(std::move(thread))
 {
 }
@@ -138,6 +190,8 @@ WorkerHandle::~WorkerHandle()
 void WorkerHandle::send(DbRequest request)
 {
     ++m_pending;
+    // Counted before it can be taken; when the worker has gone nobody reads the count again.
+    m_waiting->queued(request);
     if (!m_requests.send(std::move(request)))
         decrement_pending();
 }
@@ -187,19 +241,21 @@ WorkerHandle spawn_worker()
     auto [request_sender, request_receiver] = make_channel<DbRequest>();
     auto [reply_sender, reply_receiver] = make_channel<DbReply>();
     auto cancel_slot = std::make_shared<CancelSlot>();
+    auto waiting = std::make_shared<WaitingRequests>();
     std::thread thread;
     try {
         thread = std::thread([requests = std::move(request_receiver), replies = std::move(reply_sender),
-                                 slot = cancel_slot]() mutable {
+                                 slot = cancel_slot, waiting]() mutable {
             pthread_setname_np(pthread_self(), "db-worker");
-            Worker worker(std::move(requests), std::move(replies), std::move(slot));
+            Worker worker(std::move(requests), std::move(replies), std::move(slot), std::move(waiting));
             worker.run();
         });
     } catch (std::system_error const& error) {
         std::fprintf(stderr, "spawn db worker thread: %s\n", error.what());
         std::abort();
     }
-    return WorkerHandle(std::move(request_sender), std::move(reply_receiver), std::move(cancel_slot), std::move(thread));
+    return WorkerHandle(
+        std::move(request_sender), std::move(reply_receiver), std::move(cancel_slot), std::move(waiting), std::move(thread));
 }
 
 } // namespace db_client

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,10 +31,25 @@ private:
     QueryIdentity m_identity;
 };
 
+/// How many queued requests that pre-empt background work the worker has not taken yet: what
+/// background work asks between its statements. Shared by the handle and the worker.
+class WaitingRequests {
+public:
+    /// Both ignore a request that does not pre-empt background work.
+    void queued(DbRequest const& request);
+    void taken(DbRequest const& request);
+    bool any() const { return m_count.load(std::memory_order_relaxed) > 0; }
+
+private:
+    std::atomic<std::uint32_t> m_count { 0 };
+};
+
 /// The session's handle on its "db-worker" thread. UI thread only.
 ///
 /// How it works:
-///   1. `send` queues a request; the worker answers requests one at a time, in order.
+///   1. `send` queues a request; the worker answers requests one at a time, in order. Background
+///      work (a catalog reload, row counts) answers early, marked stopped, when a request that
+///      pre-empts it is queued behind it: a user's statement waits one catalog statement at most.
 ///   2. `poll` takes the replies that are ready without blocking; `wait_all` blocks until every
 ///      pending request has been answered.
 ///   3. `cancel_query` fires the running statement's cancel handle when the identity matches.
@@ -41,7 +57,7 @@ private:
 class WorkerHandle {
 public:
     WorkerHandle(Sender<DbRequest> requests, Receiver<DbReply> replies, std::shared_ptr<CancelSlot> cancel_slot,
-        std::thread thread);
+        std::shared_ptr<WaitingRequests> waiting, std::thread thread);
     WorkerHandle(WorkerHandle&&) noexcept = default;
     WorkerHandle& operator=(WorkerHandle&&) = delete;
     ~WorkerHandle();
@@ -61,6 +77,7 @@ private:
     Sender<DbRequest> m_requests;
     Receiver<DbReply> m_replies;
     std::shared_ptr<CancelSlot> m_cancel_slot;
+    std::shared_ptr<WaitingRequests> m_waiting;
     std::optional<std::thread> m_thread;
     std::uint64_t m_pending = 0;
 };

@@ -51,7 +51,7 @@ TEST_F(CatalogTest, WithoutASelectedConnectionOnlySavedQueriesExist)
     EXPECT_EQ(payload_of(query, "run"), R"({"RunQuery":{"connection_id":"","sql":"SELECT 1"}})");
 
     auto const workspace = workspace_resource(inputs());
-    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "export_csv" }));
+    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "export_csv", "refresh_schema" }));
     ASSERT_TRUE(workspace.verbs[0].unavailable);
     EXPECT_EQ(workspace.verbs[0].unavailable->code, "not_connected");
 }
@@ -163,11 +163,11 @@ TEST_F(CatalogTest, IdsWriteEachPartInHexadecimal)
 TEST_F(CatalogTest, SaveQueryOnlyForTextAndKeepsTheUntrimmedSql)
 {
     for (char const* blank : { "", "   ", " \n\t\n" })
-        EXPECT_EQ(verb_ids(workspace_resource(inputs(blank))), (std::vector<std::string> { "query", "export_csv" }))
+        EXPECT_EQ(verb_ids(workspace_resource(inputs(blank))), (std::vector<std::string> { "query", "export_csv", "refresh_schema" }))
             << '"' << blank << '"';
 
     auto const workspace = workspace_resource(inputs("SELECT 1 "));
-    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "save_query", "export_csv" }));
+    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "save_query", "export_csv", "refresh_schema" }));
     EXPECT_FALSE(workspace.verbs[0].unavailable) << "the sample database is connected";
     auto const& save = workspace.verbs[1];
     EXPECT_EQ(save.label, "Save current query");

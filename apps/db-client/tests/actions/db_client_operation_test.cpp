@@ -69,7 +69,7 @@ TEST(DbClientOperation, RefusesMalformedPayloads)
         { R"({"Connect":{"connection_id":"a"}} {})", "" },
         { R"("Connect")", "invalid type: unit variant, expected a struct variant" },
         { R"({"Explode":{}})", "unknown variant `Explode`, expected one of `FocusCatalog`, `ShowResult`, `RunHistory`, "
-                               "`RunQuery`, `Connect`, `BrowseTable`, `ExportCsv`" },
+                               "`RunQuery`, `Connect`, `BrowseTable`, `ExportCsv`, `RefreshCatalog`" },
         { R"({"Connect":{}})", "missing field `connection_id`" },
         { R"({"Connect":{"connection_id":7}})", "" },
         { R"({"Connect":{"connection_id":"a"},"RunQuery":{}})", "" },

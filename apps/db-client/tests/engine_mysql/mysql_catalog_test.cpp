@@ -107,6 +107,30 @@ TEST_F(MysqlCatalog, ACountThatCannotFinishInTimeLeavesOnlyThatCountAbsent)
     EXPECT_EQ(unlocked_table->row_count, 1u);
 }
 
+TEST_F(MysqlCatalog, TheStructureTakesTheSameFewStatementsHoweverManyTables)
+{
+    // The server's own count of the statements this session sent.
+    auto const questions = [&] {
+        auto result = execute(*m_connection, "SHOW SESSION STATUS LIKE 'Questions'");
+        EXPECT_TRUE(result) << (result ? "" : result.error());
+        return result && !result->rows.empty() ? std::stoll(cell_display_text(result->rows[0].at(1))) : -1;
+    };
+    auto const statements_for_structure = [&] {
+        auto const before = questions();
+        auto catalog = load_structure(*m_connection, {});
+        EXPECT_TRUE(catalog) << catalog.error();
+        // Less the SHOW that reads the count.
+        return questions() - before - 1;
+    };
+    run("CREATE TABLE " + name("t0") + " (id INT PRIMARY KEY)");
+    auto const few = statements_for_structure();
+    for (int index = 1; index <= 40; ++index)
+        run("CREATE TABLE " + name("t" + std::to_string(index)) + " (id INT PRIMARY KEY, up INT, KEY by_up (up), "
+            "FOREIGN KEY (up) REFERENCES " + name("t0") + " (id))");
+    EXPECT_EQ(statements_for_structure(), few);
+    EXPECT_LE(few, 5);
+}
+
 TEST_F(MysqlCatalog, PagesOfATableWithABackquoteInItsName)
 {
     auto const table = name("odd`name");

@@ -1,4 +1,5 @@
 #include "pg_server_fixture.hpp"
+#include "server_log.hpp"
 
 #include <algorithm>
 
@@ -18,6 +19,16 @@ protected:
                 if (schema_info.name.starts_with(schema()))
                     own.push_back(std::move(schema_info));
         return own;
+    }
+
+    /// `count` tables named t0001… with five columns, a primary key, a foreign key to the table
+    /// before and an index each: a database of realistic size for the catalog.
+    void create_tables(int count)
+    {
+        run("DO $$ BEGIN FOR i IN 1.." + std::to_string(count) + " LOOP EXECUTE format('CREATE TABLE %I (id int PRIMARY KEY, "
+            "parent int REFERENCES %I (id), label text, code varchar(12), added timestamptz)', "
+            "'t' || lpad(i::text, 4, '0'), 't' || lpad(greatest(i - 1, 1)::text, 4, '0')); "
+            "EXECUTE format('CREATE INDEX ON %I (label, code)', 't' || lpad(i::text, 4, '0')); END LOOP; END $$");
     }
 
     static TableInfo const* table_named(Catalog const& catalog, std::string_view schema_name, std::string_view name)
@@ -153,6 +164,90 @@ TEST_F(PgCatalog, CountsAreBoundedToTwoSecondsAndTheTimeoutIsPutBack)
     EXPECT_EQ(table_named(catalog, schema(), "free")->row_count, 0u);
     EXPECT_EQ(text("SHOW statement_timeout"), "5min");
     ASSERT_TRUE(execute(*other, "ROLLBACK"));
+}
+
+TEST_F(PgCatalog, AThousandTablesAreReadWithFiveStatements)
+{
+    create_tables(1000);
+    auto log = testing_support::PgServerLog::open();
+    ASSERT_TRUE(log) << log.error();
+    run("SET log_statement = 'all'");
+    int const pid = PQbackendPID(connection().raw());
+    auto const mark = log->mark();
+    auto catalog = load_structure(connection(), {});
+    ASSERT_TRUE(catalog) << catalog.error();
+    auto const statements = log->statements_since(mark, pid);
+    EXPECT_EQ(statements.size(), 5u);
+    auto own = std::find_if(catalog->begin(), catalog->end(), [&](SchemaInfo const& info) { return info.name == schema(); });
+    ASSERT_NE(own, catalog->end());
+    ASSERT_EQ(own->tables.size(), 1000u);
+    TableInfo const& table = own->tables[41];
+    EXPECT_EQ(table.name, "t0042");
+    EXPECT_EQ(table.columns.size(), 5u);
+    EXPECT_TRUE(table.columns[0].primary_key);
+    EXPECT_EQ(table.foreign_keys, (std::vector<ForeignKeyInfo> { { "parent", "t0041", "id" } }));
+    EXPECT_EQ(table.indexes.size(), 2u);
+    EXPECT_FALSE(table.row_count);
+}
+
+TEST_F(PgCatalog, CompositeForeignKeysPairTheirColumnsByPosition)
+{
+    run("CREATE TABLE track (a int, b varchar(20), PRIMARY KEY (a, b))");
+    run("CREATE TABLE pair (y varchar(20), x int, FOREIGN KEY (x, y) REFERENCES track (a, b))");
+    auto catalog = own_catalog();
+    auto const* pair = table_named(catalog, schema(), "pair");
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->foreign_keys, (std::vector<ForeignKeyInfo> { { "x", "track", "a" }, { "y", "track", "b" } }));
+}
+
+TEST_F(PgCatalog, LargeTablesGetTheStatisticsEstimateAndSmallOnesAnExactCount)
+{
+    run("CREATE TABLE big (id int)");
+    run("CREATE TABLE small (id int)");
+    run("INSERT INTO big SELECT generate_series(1, 150000)");
+    run("INSERT INTO small VALUES (1), (2)");
+    run("ANALYZE big");
+    run("ANALYZE small");
+    // Rows added after the statistics are only in the exact count.
+    run("INSERT INTO small VALUES (3)");
+    auto counts = count_rows(connection(), { { schema(), "big" }, { schema(), "small" }, { schema(), "gone" } }, {});
+    ASSERT_EQ(counts.size(), 3u);
+    auto const find = [&](std::string_view name) {
+        return *std::find_if(counts.begin(), counts.end(), [&](TableRowCount const& count) { return count.table.table == name; });
+    };
+    EXPECT_TRUE(find("big").is_estimate);
+    ASSERT_TRUE(find("big").rows);
+    EXPECT_NEAR(static_cast<double>(*find("big").rows), 150000.0, 15000.0);
+    EXPECT_EQ(find("small"), (TableRowCount { { schema(), "small" }, 3, false }));
+    EXPECT_EQ(find("gone"), (TableRowCount { { schema(), "gone" }, std::nullopt, false }));
+}
+
+TEST_F(PgCatalog, StoppedCountsLeaveTheConnectionAsItWas)
+{
+    create_tables(100);
+    std::vector<TableRef> tables;
+    for (int index = 1; index <= 100; ++index) {
+        std::string name = std::to_string(index);
+        tables.push_back({ schema(), "t" + std::string(4 - name.size(), '0') + name });
+    }
+    run("SET statement_timeout = '5min'");
+    for (bool in_transaction : { false, true }) {
+        SCOPED_TRACE(in_transaction ? "inside a transaction block" : "outside a transaction block");
+        if (in_transaction) {
+            run("BEGIN");
+            run("INSERT INTO t0001 (id) VALUES (1)");
+        }
+        int asked = 0;
+        // Asked before the estimates and before each batch: stops after the first batch.
+        auto counts = count_rows(connection(), tables, [&] { return ++asked > 2; });
+        EXPECT_GE(counts.size(), 1u);
+        EXPECT_LT(counts.size(), tables.size());
+        EXPECT_EQ(counts.front(), (TableRowCount { tables.front(), in_transaction ? 1u : 0u, false }));
+        EXPECT_EQ(text("SHOW statement_timeout"), "5min");
+        EXPECT_EQ(text("SELECT count(*) FROM t0001"), in_transaction ? "1" : "0");
+        if (in_transaction)
+            run("COMMIT");
+    }
 }
 
 } // namespace

@@ -39,7 +39,6 @@ TEST(PgWorker, ConnectsRunsAndCancelsASleep)
     auto const& outcome = std::get<reply::Executed>(executed).outcome;
     ASSERT_FALSE(outcome);
     EXPECT_TRUE(outcome.error().starts_with("db error")) << outcome.error();
-    EXPECT_FALSE(std::get<reply::Executed>(executed).catalog);
 
     // Another identity finds nothing to cancel.
     EXPECT_FALSE(worker.cancel_query(QueryIdentity { saved->id, 8 }));
@@ -53,7 +52,6 @@ TEST(PgWorker, ConnectsRunsAndCancelsASleep)
     auto created = wait_one(worker);
     ASSERT_TRUE(std::holds_alternative<reply::Executed>(created));
     EXPECT_TRUE(std::get<reply::Executed>(created).outcome);
-    EXPECT_TRUE(std::get<reply::Executed>(created).catalog);
 }
 
 } // namespace

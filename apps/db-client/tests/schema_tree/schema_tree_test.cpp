@@ -87,7 +87,7 @@ protected:
 TEST_F(SchemaTreeTest, SampleCatalogShowsMainExpandedWithTheViewFirstAndRowCounts)
 {
     EXPECT_THAT(harness->scene().texts(),
-        ElementsAre("SCHEMA", "▾", "main", "7", "▸", "◫", "track_catalog", "▸", "▦", "albums", "8", "▸", "▦", "artists",
+        ElementsAre("SCHEMA", "↻", "▾", "main", "7", "▸", "◫", "track_catalog", "▸", "▦", "albums", "8", "▸", "▦", "artists",
             "7", "▸", "▦", "customers", "6", "▸", "▦", "genres", "6", "▸", "▦", "invoices", "7", "▸", "▦", "tracks",
             "15"));
     EXPECT_EQ(tree.row_count, 8u);
@@ -165,7 +165,7 @@ TEST_F(SchemaTreeTest, ExpansionAndSelectionFollowNamesAcrossReloads)
     Catalog const sample = catalog;
     catalog = { SchemaInfo { "archive", {} } };
     harness->run_frame();
-    EXPECT_THAT(harness->scene().texts(), ElementsAre("SCHEMA", "▸", "archive", "0"));
+    EXPECT_THAT(harness->scene().texts(), ElementsAre("SCHEMA", "↻", "▸", "archive", "0"));
     EXPECT_TRUE(tree.expanded_schemas.contains("main"));
 
     catalog = sample;
@@ -176,6 +176,47 @@ TEST_F(SchemaTreeTest, ExpansionAndSelectionFollowNamesAcrossReloads)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->table.table, "tracks");
     EXPECT_EQ(tree.selected, (TableRef { "main", "tracks" }));
+}
+
+TEST_F(SchemaTreeTest, AnEstimatedCountIsMarkedOnTheRowAndInItsAccessibleName)
+{
+    for (auto& table : catalog.front().tables) {
+        if (table.name == "tracks") {
+            table.row_count = 2'134'567;
+            table.row_count_is_estimate = true;
+        }
+        if (table.name == "genres")
+            table.row_count.reset();
+    }
+    harness->run_frame();
+    auto const texts = harness->scene().texts();
+    auto const tracks = std::ranges::find(texts, "tracks");
+    ASSERT_NE(tracks, texts.end());
+    ASSERT_NE(tracks + 1, texts.end());
+    EXPECT_EQ(*(tracks + 1), "≈2.1M");
+    // A count not known yet shows nothing.
+    auto const genres = std::ranges::find(texts, "genres");
+    ASSERT_NE(genres + 1, texts.end());
+    EXPECT_EQ(*(genres + 1), "▸");
+
+    vesk_ui::AccessNode const window = harness->access_tree();
+    EXPECT_EQ(vesk_ui::find_access_node(window, table_control_id({ "main", "tracks" }))->description,
+        "tracks, about 2,100,000 rows");
+    EXPECT_EQ(vesk_ui::find_access_node(window, table_control_id({ "main", "albums" }))->description, "albums, 8 rows");
+    EXPECT_EQ(vesk_ui::find_access_node(window, table_control_id({ "main", "genres" }))->description, "genres");
+}
+
+TEST_F(SchemaTreeTest, TheHeaderOffersARefreshControl)
+{
+    vesk_ui::AccessNode const window = harness->access_tree();
+    auto const* refresh = vesk_ui::find_access_node(window, std::string(REFRESH_CONTROL_ID));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->label, "Refresh schema");
+    EXPECT_EQ(refresh->role, vesk_ui::AccessRole::Button);
+    EXPECT_TRUE(rect.contains(refresh->rect.center()));
+    EXPECT_LT(refresh->rect.bottom, rect.top + tree.header_height + 0.5);
+    EXPECT_EQ(hit_test(tree, catalog, refresh->rect.center()), TreeHit(tree_hit::Refresh {}));
+    EXPECT_EQ(hit_for_control(catalog, REFRESH_CONTROL_ID), TreeHit(tree_hit::Refresh {}));
 }
 
 TEST_F(SchemaTreeTest, AccessibilityNamesSchemasAndTablesAndActivatesThem)

@@ -143,6 +143,62 @@ TEST_F(SessionTest, StatementsReloadTheCatalogButKeepTheSelection)
     EXPECT_EQ(m_session.selected_row_count(), 0u);
 }
 
+TEST_F(SessionTest, AStatementIsAnsweredFirstAndOnlyWhatItMayChangeIsReadAgain)
+{
+    auto const count_of = [&](std::string_view name) {
+        for (auto const& table : m_session.catalog().front().tables)
+            if (table.name == name)
+                return table.row_count;
+        return std::optional<std::uint64_t> {};
+    };
+    ASSERT_EQ(count_of("genres"), 6u);
+    auto const answer = [&](std::string const& sql) {
+        m_session.run_query(sql);
+        while (m_session.running()) {
+            m_session.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(m_session.status().kind, Kind::Done) << sql << ": " << m_session.status().text;
+    };
+    struct Case {
+        char const* sql;
+        std::uint64_t background_requests;
+        bool reading_schema;
+    };
+    Case const cases[] = {
+        { "SELECT 1", 0, false },
+        { "UPDATE albums SET rating = rating", 1, false }, // the count of albums
+        { "INSERT INTO genres (genre_id, name) VALUES (7, 'Drone')", 1, false },
+        // A temporary table is not in the catalog: no count to refresh.
+        { "INSERT INTO scratch VALUES (1)", 0, false },
+        { "CREATE TABLE playlists (id INTEGER PRIMARY KEY)", 1, true },
+    };
+    run_and_wait("CREATE TEMP TABLE scratch (id INTEGER)");
+    for (auto const& c : cases) {
+        answer(c.sql);
+        EXPECT_EQ(m_session.pending_replies(), c.background_requests) << c.sql;
+        EXPECT_EQ(m_session.catalog_activity().reading, c.reading_schema) << c.sql;
+        m_session.wait_for_replies();
+        EXPECT_FALSE(m_session.catalog_activity().reading);
+    }
+    EXPECT_EQ(count_of("genres"), 7u);
+    EXPECT_EQ(count_of("playlists"), 0u);
+    EXPECT_EQ(m_session.selected_table(), (TableRef { "main", "albums" }));
+}
+
+TEST_F(SessionTest, RefreshReadsTheSchemaAgainAndKeepsCountsUntilNewOnesArrive)
+{
+    auto const before = m_session.catalog_generation();
+    m_session.refresh_catalog();
+    EXPECT_TRUE(m_session.catalog_activity().reading);
+    m_session.wait_for_replies();
+    EXPECT_FALSE(m_session.catalog_activity().reading);
+    ASSERT_TRUE(m_session.catalog_activity().last_read_ms);
+    EXPECT_NE(m_session.catalog_generation(), before);
+    EXPECT_EQ(m_session.table_count(), 7u);
+    EXPECT_EQ(m_session.selected_row_count(), 8u);
+}
+
 TEST_F(SessionTest, PagesApplyOnlyToTheirTableAndConnection)
 {
     m_session.select_table("main", "tracks");

@@ -46,7 +46,11 @@ TEST(Worker, AnswersWithoutAConnection)
     EXPECT_EQ(executed.outcome, QueryOutcome(std::unexpected(std::string("No live connection"))));
     EXPECT_EQ(executed.connection_id, id);
     EXPECT_EQ(executed.query_id, 7u);
-    EXPECT_FALSE(executed.catalog);
+
+    worker.send(request::LoadCatalog { id, 3 });
+    auto loaded = only_reply<reply::CatalogLoaded>(worker.wait_all());
+    EXPECT_EQ(loaded.outcome.error(), "No live connection");
+    EXPECT_FALSE(loaded.stopped);
 
     worker.send(request::FetchPage { "main", "tracks", id, 100, 200 });
     auto page = only_reply<reply::PageFetched>(worker.wait_all());
@@ -55,7 +59,7 @@ TEST(Worker, AnswersWithoutAConnection)
     EXPECT_EQ(worker.pending(), 0u);
 }
 
-TEST(Worker, ConnectExecuteAndCatalogReloads)
+TEST(Worker, ConnectExecuteReloadAndCount)
 {
     auto worker = spawn_worker();
     auto sample = sample_connection();
@@ -64,20 +68,31 @@ TEST(Worker, ConnectExecuteAndCatalogReloads)
     EXPECT_EQ(connected.connection_name, "Sample · chinook");
     EXPECT_EQ(connected.connection_id, sample.id);
     EXPECT_EQ(connected.catalog.at(0).tables.size(), 7u);
+    // The structure comes first; the counts are a request of their own.
+    for (auto const& table : connected.catalog.at(0).tables)
+        EXPECT_FALSE(table.row_count) << table.name;
 
     auto select = execute_and_wait(worker, "SELECT count(*) FROM tracks", sample.id, 1);
     ASSERT_TRUE(select.outcome);
     EXPECT_EQ(select.outcome->rows.at(0).at(0), CellValue(std::int64_t { 15 }));
-    EXPECT_FALSE(select.catalog);
 
     auto create = execute_and_wait(worker, "CREATE TABLE playlists (id INTEGER PRIMARY KEY)", sample.id, 2);
     ASSERT_TRUE(create.outcome);
-    ASSERT_TRUE(create.catalog);
-    EXPECT_TRUE(has_table(*create.catalog, "playlists"));
+    worker.send(request::LoadCatalog { sample.id, 4 });
+    auto loaded = only_reply<reply::CatalogLoaded>(worker.wait_all());
+    ASSERT_TRUE(loaded.outcome) << loaded.outcome.error();
+    EXPECT_EQ(loaded.request_id, 4u);
+    EXPECT_FALSE(loaded.stopped);
+    EXPECT_TRUE(has_table(*loaded.outcome, "playlists"));
+
+    std::vector<TableRef> const tables { { "main", "tracks" }, { "main", "playlists" } };
+    worker.send(request::CountRows { tables, sample.id, 5 });
+    auto counted = only_reply<reply::RowsCounted>(worker.wait_all());
+    EXPECT_FALSE(counted.stopped);
+    EXPECT_EQ(counted.counts, (std::vector<TableRowCount> { { tables[0], 15, false }, { tables[1], 0, false } }));
 
     auto failed = execute_and_wait(worker, "DROP TABLE nowhere", sample.id, 3);
     EXPECT_EQ(failed.outcome.error(), "no such table: nowhere");
-    EXPECT_FALSE(failed.catalog);
 
     worker.send(request::FetchPage { "main", "genres", sample.id, 4, 2 });
     auto page = only_reply<reply::PageFetched>(worker.wait_all());
@@ -132,6 +147,47 @@ TEST(Worker, CancelMatchesTheRunningIdentityOnly)
 
     auto after = execute_and_wait(worker, "SELECT 1", sample.id, 6);
     EXPECT_TRUE(after.outcome);
+}
+
+TEST(Worker, BackgroundWorkGivesWayToAStatementQueuedBehindIt)
+{
+    auto worker = spawn_worker();
+    auto sample = sample_connection();
+    worker.send(request::Connect { sample });
+    (void)worker.wait_all();
+    std::vector<TableRef> const tables { { "main", "tracks" }, { "main", "albums" } };
+    // A slow statement in front holds the worker until the rest is queued, so the background
+    // work finds what is queued behind it when it starts.
+    auto const hold_worker = [&](std::uint64_t query_id) {
+        worker.send(request::Execute { "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 300000) "
+                                       "SELECT count(*) FROM s",
+            sample.id, query_id });
+    };
+    hold_worker(1);
+    worker.send(request::LoadCatalog { sample.id, 2 });
+    worker.send(request::CountRows { tables, sample.id, 3 });
+    worker.send(request::Execute { "SELECT 1", sample.id, 4 });
+    auto replies = worker.wait_all();
+    ASSERT_EQ(replies.size(), 4u);
+    auto const& loaded = std::get<reply::CatalogLoaded>(replies[1]);
+    EXPECT_TRUE(loaded.stopped);
+    EXPECT_EQ(loaded.outcome.error(), CATALOG_STOPPED);
+    auto const& counted = std::get<reply::RowsCounted>(replies[2]);
+    EXPECT_TRUE(counted.stopped);
+    EXPECT_TRUE(counted.counts.empty());
+    EXPECT_TRUE(std::get<reply::Executed>(replies[3]).outcome);
+
+    // Counts never stop for other counts: both run to their end.
+    hold_worker(5);
+    worker.send(request::CountRows { tables, sample.id, 6 });
+    worker.send(request::CountRows { tables, sample.id, 7 });
+    replies = worker.wait_all();
+    ASSERT_EQ(replies.size(), 3u);
+    for (std::size_t index : { 1u, 2u }) {
+        auto const& complete = std::get<reply::RowsCounted>(replies[index]);
+        EXPECT_FALSE(complete.stopped);
+        EXPECT_EQ(complete.counts.size(), 2u);
+    }
 }
 
 TEST(Worker, RepliesComeInRequestOrder)
