@@ -23,12 +23,26 @@ protected:
 
     /// `count` tables named t0001… with five columns, a primary key, a foreign key to the table
     /// before and an index each: a database of realistic size for the catalog.
+    /// A hundred per transaction, and dropped as they were made: a thousand in one transaction
+    /// would take most of the server's lock slots from the tests running beside it.
     void create_tables(int count)
     {
-        run("DO $$ BEGIN FOR i IN 1.." + std::to_string(count) + " LOOP EXECUTE format('CREATE TABLE %I (id int PRIMARY KEY, "
-            "parent int REFERENCES %I (id), label text, code varchar(12), added timestamptz)', "
-            "'t' || lpad(i::text, 4, '0'), 't' || lpad(greatest(i - 1, 1)::text, 4, '0')); "
-            "EXECUTE format('CREATE INDEX ON %I (label, code)', 't' || lpad(i::text, 4, '0')); END LOOP; END $$");
+        for (int first = 1; first <= count; first += 100)
+            run("DO $$ BEGIN FOR i IN " + std::to_string(first) + ".." + std::to_string(std::min(first + 99, count))
+                + " LOOP EXECUTE format('CREATE TABLE %I (id int PRIMARY KEY, "
+                  "parent int REFERENCES %I (id), label text, code varchar(12), added timestamptz)', "
+                  "'t' || lpad(i::text, 4, '0'), 't' || lpad(greatest(i - 1, 1)::text, 4, '0')); "
+                  "EXECUTE format('CREATE INDEX ON %I (label, code)', 't' || lpad(i::text, 4, '0')); END LOOP; END $$");
+    }
+
+    void TearDown() override
+    {
+        (void)execute(connection(), "ROLLBACK");
+        for (int batch = 0; batch < 20; ++batch)
+            (void)execute(connection(), "DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE "
+                                        "schemaname = current_schema() LIMIT 100 LOOP EXECUTE format('DROP TABLE %I CASCADE', "
+                                        "r.tablename); END LOOP; END $$");
+        PgServerTest::TearDown();
     }
 
     static TableInfo const* table_named(Catalog const& catalog, std::string_view schema_name, std::string_view name)

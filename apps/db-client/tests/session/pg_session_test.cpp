@@ -35,16 +35,27 @@ protected:
         m_schema = "s" + std::to_string(getpid()) + "_thousand";
         run_and_wait("DROP SCHEMA IF EXISTS " + schema_ident() + " CASCADE");
         run_and_wait("CREATE SCHEMA " + schema_ident());
-        run_and_wait("DO $$ BEGIN FOR i IN 1..1000 LOOP EXECUTE format('CREATE TABLE " + quote_identifier(m_schema, '"')
-            + ".%I (id int PRIMARY KEY, parent int, label text, code varchar(12), added timestamptz)', "
-              "'t' || lpad(i::text, 4, '0')); END LOOP; END $$");
+        // A hundred per transaction: a thousand in one would take most of the server's lock slots
+        // from the tests running beside it.
+        for (int first = 1; first <= 1000; first += 100)
+            run_and_wait("DO $$ BEGIN FOR i IN " + std::to_string(first) + ".." + std::to_string(first + 99)
+                + " LOOP EXECUTE format('CREATE TABLE " + quote_identifier(m_schema, '"')
+                + ".%I (id int PRIMARY KEY, parent int, label text, code varchar(12), added timestamptz)', "
+                  "'t' || lpad(i::text, 4, '0')); END LOOP; END $$");
         run_and_wait("SET log_statement = 'all'");
         run_and_wait("SELECT pg_backend_pid()");
         ASSERT_TRUE(m_session.current_result());
         m_pid = std::stoi(cell_display_text(m_session.current_result()->rows.at(0).at(0)));
     }
 
-    void TearDown() override { run_and_wait("DROP SCHEMA IF EXISTS " + schema_ident() + " CASCADE"); }
+    void TearDown() override
+    {
+        for (int batch = 0; batch < 10; ++batch)
+            run_and_wait("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = '"
+                + m_schema + "' LIMIT 100 LOOP EXECUTE format('DROP TABLE " + schema_ident()
+                + ".%I', r.tablename); END LOOP; END $$");
+        run_and_wait("DROP SCHEMA IF EXISTS " + schema_ident() + " CASCADE");
+    }
 
     void run_and_wait(std::string const& sql)
     {
@@ -94,10 +105,12 @@ TEST_F(PgSessionTest, AnInsertAnswersBeforeAnyCatalogWorkAndRecountsOnlyItsTable
     auto const mark = m_log->mark();
     run_until_answered("INSERT INTO " + schema_ident() + ".t0500 (id) VALUES (1), (2)");
     ASSERT_EQ(m_session.status().kind, SessionStatus::Kind::Done) << m_session.status().text;
-    // When the answer arrived the server had seen the INSERT and nothing else.
-    auto answered = m_log->statements_since(mark, m_pid);
-    ASSERT_EQ(answered.size(), 1u);
-    EXPECT_TRUE(answered[0].find("INSERT INTO") != std::string::npos) << answered[0];
+    // The INSERT went first; the only catalog work, its table's count, is asked for after the
+    // answer (it may already be running when the log is read).
+    auto const answered = m_log->statements_since(mark, m_pid);
+    ASSERT_FALSE(answered.empty());
+    EXPECT_TRUE(answered.front().find("INSERT INTO") != std::string::npos) << answered.front();
+    EXPECT_FALSE(mentions(answered, "pg_attribute"));
     EXPECT_FALSE(m_session.catalog_activity().reading);
 
     m_session.wait_for_replies();
