@@ -1,5 +1,6 @@
 // The MySQL engine against the throwaway MariaDB server that `./dev bench` starts:
-//   1. the catalog of a 500-table schema;
+//   1. the catalog of a 1000-table schema: its structure, as the tree shows it first (the row
+//      counts follow in the background);
 //   2. the first 1000 rows of a ten-million-row result;
 //   3. 1000 rows of 10 mixed columns, decoded by the engine and fetched to /dev/null by the
 //      `mariadb` command-line client in the same run, each doing the same queries on one
@@ -25,7 +26,7 @@ extern char** environ;
 namespace db_client {
 namespace {
 
-constexpr int CATALOG_TABLES = 500;
+constexpr int CATALOG_TABLES = 1000;
 constexpr int DECODE_QUERIES = 10;
 constexpr char const* DECODE_SQL = "SELECT seq, seq * 1000003, seq / 7e0, CAST(seq AS DECIMAL(12,2)) / 3, "
                                    "CONCAT('customer-', seq), REPEAT(CHAR(97 + seq % 26), 60), "
@@ -68,7 +69,7 @@ QueryResult run_or_fail(MysqlConnection& connection, std::string const& sql)
 std::string catalog_table(int index)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "bench_t%03d", index);
+    std::snprintf(name, sizeof name, "bench_t%04d", index);
     return name;
 }
 
@@ -76,7 +77,7 @@ void create_catalog_tables(MysqlConnection& connection)
 {
     for (int index = 0; index < CATALOG_TABLES; ++index) {
         std::string const name = catalog_table(index);
-        std::string const foreign_key = index == 0 ? "" : ", FOREIGN KEY (parent_id) REFERENCES bench_t000 (id)";
+        std::string const foreign_key = index == 0 ? "" : ", FOREIGN KEY (parent_id) REFERENCES bench_t0000 (id)";
         run_or_fail(connection, "CREATE TABLE " + name + " (id INT PRIMARY KEY, parent_id INT, name VARCHAR(40) NOT NULL DEFAULT '', "
             "amount DECIMAL(10,2), created DATETIME, UNIQUE KEY by_name (name), KEY by_parent_created (parent_id, created)"
             + foreign_key + ")");
@@ -92,15 +93,15 @@ void drop_catalog_tables(MysqlConnection& connection)
     run_or_fail(connection, "SET SESSION foreign_key_checks = 1");
 }
 
-void catalog_500_tables(benchmark::State& state)
+void catalog_1000_tables(benchmark::State& state)
 {
     auto connection = open_or_fail();
     for (auto _ : state) {
-        auto catalog = load_catalog(connection);
+        auto catalog = load_structure(connection, {});
         if (!catalog)
             fail(catalog.error());
         if (catalog->front().tables.size() < CATALOG_TABLES)
-            fail("the catalog does not hold the 500 tables");
+            fail("the catalog does not hold the 1000 tables");
         benchmark::DoNotOptimize(catalog);
     }
 }
@@ -168,7 +169,7 @@ void decode_1000_cli(benchmark::State& state)
 
 // Medians of a few repetitions: the machine and the server are shared, and a ratio of two
 // noisy means drifts.
-BENCHMARK(catalog_500_tables)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(catalog_1000_tables)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(first_1000_of_10m)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(decode_1000_engine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(decode_1000_cli)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -185,7 +186,7 @@ int main(int argc, char** argv)
     int const status = vesk_bench::run_and_summarise(argc, argv, [](vesk_bench::Recorder const& runs) {
         double const engine = runs.at("decode_1000_engine").real_ns;
         double const cli = runs.at("decode_1000_cli").real_ns;
-        vesk_bench::print_bench("mysql.catalog_500_tables", runs.at("catalog_500_tables").real_ns / 1e6, "ms");
+        vesk_bench::print_bench("mysql.catalog_1000_tables", runs.at("catalog_1000_tables").real_ns / 1e6, "ms");
         vesk_bench::print_bench("mysql.first_1000_of_10m", runs.at("first_1000_of_10m").real_ns / 1e6, "ms");
         vesk_bench::print_bench("mysql.decode_1000_vs_cli", engine / cli, "ratio");
     });

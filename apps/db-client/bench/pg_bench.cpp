@@ -1,6 +1,11 @@
 // The PostgreSQL engine against the test server (DBTEST_* as for the tests):
-//   catalog_1000_tables  load_catalog over a schema of 1000 small tables (10 columns, 1 foreign
-//                        key, 2 indexes each);
+//   catalog_1000_tables  the catalog's structure (what the tree shows first) over a schema of
+//                        1000 small tables (10 columns, 1 foreign key, 2 indexes each);
+//   row_counts_1000_tables  the background row counts of those tables;
+//   insert_reply_1000_tables  a session on that database: from sending an INSERT to applying
+//                        its answer;
+//   catalog_10000_tables the structure with 9000 more tables beside them, created for the run
+//                        and dropped after it;
 //   first_1000_of_10m    SELECT * FROM generate_series(1, 10000000): the first 1000 rows, the
 //                        statement stopped, and the connection answering the next statement;
 //   decode_1000          1000 rows of 10 mixed columns (int, numeric, text, timestamptz, jsonb,
@@ -9,6 +14,7 @@
 //                        one process, so its connection start is spread thin).
 #include "bench_summary.hpp"
 #include "pg_connection.hpp"
+#include "session.hpp"
 #include "test_servers.hpp"
 
 #include <spawn.h>
@@ -19,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 extern char** environ;
 
@@ -27,6 +34,7 @@ namespace {
 using namespace db_client;
 
 constexpr int CATALOG_TABLES = 1000;
+constexpr int MORE_TABLES = 9000;
 constexpr int PSQL_REPEATS = 50;
 constexpr char const* DECODE_SELECT = "SELECT * FROM bench_decode.mixed";
 
@@ -67,8 +75,34 @@ QueryResult run(std::string const& sql)
     return std::move(*outcome);
 }
 
-/// Creates the catalog schema once (a schema already holding the 1000 tables is kept). Tables
-/// are created and dropped 100 at a time: one transaction for all runs out of lock slots.
+/// Creates `count` tables of the catalog's shape in `schema`, 100 per transaction: one
+/// transaction for all runs out of lock slots.
+void create_tables(std::string const& schema, int count)
+{
+    for (int first = 0; first < count; first += 100) {
+        run("DO $$ DECLARE name text; parent text; BEGIN FOR i IN " + std::to_string(first) + ".."
+            + std::to_string(std::min(first + 99, count - 1)) + " LOOP "
+              "name := 't' || lpad(i::text, 4, '0'); parent := 't' || lpad(greatest(i - 1, 0)::text, 4, '0'); "
+              "EXECUTE format('CREATE TABLE " + schema + ".%I (id int PRIMARY KEY, parent int REFERENCES " + schema
+            + ".%I (id), label text NOT NULL DEFAULT '''', amount numeric(10, 2), created timestamptz DEFAULT now(), "
+              "flag boolean, code varchar(40), doc jsonb, big bigint, ratio float8)', name, parent); "
+              "EXECUTE format('CREATE INDEX ON " + schema + ".%I (label, code)', name); "
+              "EXECUTE format('INSERT INTO " + schema + ".%I (id, label) VALUES (1, ''one''), (2, ''two'')', name); "
+              "END LOOP; END $$");
+    }
+}
+
+/// Drops the tables of `schema` 100 per transaction, then the schema.
+void drop_tables(std::string const& schema)
+{
+    std::string const count_tables = "SELECT count(*) FROM pg_tables WHERE schemaname = '" + schema + "'";
+    while (run(count_tables).rows[0][0] != CellValue(std::int64_t { 0 }))
+        run("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = '" + schema
+            + "' LIMIT 100 LOOP EXECUTE format('DROP TABLE " + schema + ".%I CASCADE', r.tablename); END LOOP; END $$");
+    run("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+}
+
+/// Creates the catalog schema once (a schema already holding the 1000 tables is kept).
 void make_catalog_schema()
 {
     static bool made = false;
@@ -79,22 +113,9 @@ void make_catalog_schema()
     std::string const count_tables = "SELECT count(*) FROM pg_tables WHERE schemaname = 'bench_catalog'";
     if (run(count_tables).rows[0][0] == CellValue(std::int64_t { CATALOG_TABLES }))
         return;
-    while (run(count_tables).rows[0][0] != CellValue(std::int64_t { 0 }))
-        run("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'bench_catalog' "
-            "LIMIT 100 LOOP EXECUTE format('DROP TABLE bench_catalog.%I CASCADE', r.tablename); END LOOP; END $$");
-    run("DROP SCHEMA IF EXISTS bench_catalog CASCADE");
+    drop_tables("bench_catalog");
     run("CREATE SCHEMA bench_catalog");
-    for (int first = 0; first < CATALOG_TABLES; first += 100) {
-        run("DO $$ DECLARE name text; parent text; BEGIN FOR i IN " + std::to_string(first) + ".."
-            + std::to_string(first + 99) + " LOOP "
-              "name := 't' || lpad(i::text, 4, '0'); parent := 't' || lpad(greatest(i - 1, 0)::text, 4, '0'); "
-              "EXECUTE format('CREATE TABLE bench_catalog.%I (id int PRIMARY KEY, parent int REFERENCES bench_catalog.%I (id), "
-              "label text NOT NULL DEFAULT '''', amount numeric(10, 2), created timestamptz DEFAULT now(), flag boolean, "
-              "code varchar(40), doc jsonb, big bigint, ratio float8)', name, parent); "
-              "EXECUTE format('CREATE INDEX ON bench_catalog.%I (label, code)', name); "
-              "EXECUTE format('INSERT INTO bench_catalog.%I (id, label) VALUES (1, ''one''), (2, ''two'')', name); "
-              "END LOOP; END $$");
-    }
+    create_tables("bench_catalog", CATALOG_TABLES);
 }
 
 /// Creates the decode table once.
@@ -113,20 +134,87 @@ void make_decode_table()
         "FROM generate_series(1, 1000) g");
 }
 
+std::size_t table_count(Catalog const& catalog)
+{
+    std::size_t tables = 0;
+    for (auto const& schema : catalog)
+        tables += schema.tables.size();
+    return tables;
+}
+
+void read_structure(benchmark::State& state, std::size_t expected_tables)
+{
+    for (auto _ : state) {
+        auto catalog = load_structure(connection(), {});
+        if (!catalog)
+            fail("catalog: " + catalog.error());
+        if (table_count(*catalog) < expected_tables)
+            fail("catalog: only " + std::to_string(table_count(*catalog)) + " tables");
+        benchmark::DoNotOptimize(catalog);
+    }
+}
+
 void catalog_1000_tables(benchmark::State& state)
 {
     make_catalog_schema();
-    for (auto _ : state) {
-        auto catalog = load_catalog(connection());
-        if (!catalog)
-            fail("catalog: " + catalog.error());
-        std::size_t tables = 0;
-        for (auto const& schema : *catalog)
-            tables += schema.tables.size();
-        if (tables < CATALOG_TABLES)
-            fail("catalog: only " + std::to_string(tables) + " tables");
-        benchmark::DoNotOptimize(catalog);
+    read_structure(state, CATALOG_TABLES);
+}
+
+void row_counts_1000_tables(benchmark::State& state)
+{
+    make_catalog_schema();
+    std::vector<TableRef> tables;
+    for (int index = 0; index < CATALOG_TABLES; ++index) {
+        std::string const number = std::to_string(index);
+        tables.push_back({ "bench_catalog", "t" + std::string(4 - number.size(), '0') + number });
     }
+    for (auto _ : state) {
+        auto counts = count_rows(connection(), tables, {});
+        if (counts.size() != tables.size() || counts.front().rows != 2u)
+            fail("row counts: not 2 rows in every table");
+        benchmark::DoNotOptimize(counts);
+    }
+}
+
+/// The session the user has: connected, its catalog and counts read, then an INSERT sent and
+/// polled for as the window's frames do.
+void insert_reply_1000_tables(benchmark::State& state)
+{
+    make_catalog_schema();
+    Session session;
+    SavedConnection saved = server();
+    session.remember_password(saved.id, saved.password);
+    saved.password.clear();
+    session.set_connections({ saved });
+    session.connect_active();
+    session.wait_for_replies();
+    if (!session.connected())
+        fail("session: " + session.status().text);
+    std::int64_t next_id = 1000;
+    for (auto _ : state) {
+        session.run_query("INSERT INTO bench_catalog.t0500 (id, label) VALUES (" + std::to_string(++next_id) + ", 'new')");
+        while (session.running()) {
+            session.poll();
+            std::this_thread::yield();
+        }
+        state.PauseTiming();
+        if (session.status().kind != SessionStatus::Kind::Done)
+            fail("insert: " + session.status().text);
+        // The count it asks for runs outside the measurement.
+        session.wait_for_replies();
+        state.ResumeTiming();
+    }
+    run("DELETE FROM bench_catalog.t0500 WHERE id > 2");
+}
+
+void catalog_10000_tables(benchmark::State& state)
+{
+    make_catalog_schema();
+    drop_tables("bench_catalog_more");
+    run("CREATE SCHEMA bench_catalog_more");
+    create_tables("bench_catalog_more", MORE_TABLES);
+    read_structure(state, CATALOG_TABLES + MORE_TABLES);
+    drop_tables("bench_catalog_more");
 }
 
 void first_1000_of_10m(benchmark::State& state)
@@ -179,11 +267,15 @@ void psql_1000(benchmark::State& state)
     std::remove(script.c_str());
 }
 
-// Registration order is run order: the catalog schema exists alone while it is measured.
+// Registration order is run order: the catalog schema exists alone while it is measured, and
+// the 9000 more tables only while the last one runs.
 BENCHMARK(catalog_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(row_counts_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(insert_reply_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(first_1000_of_10m)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(decode_1000)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(psql_1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(catalog_10000_tables)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -192,6 +284,9 @@ int main(int argc, char** argv)
     return vesk_bench::run_and_summarise(argc, argv, [](vesk_bench::Recorder const& runs) {
         double const psql_per_query = runs.at("psql_1000").real_ns / PSQL_REPEATS;
         vesk_bench::print_bench("pg.catalog_1000_tables", runs.at("catalog_1000_tables").real_ns / 1e6, "ms");
+        vesk_bench::print_bench("pg.row_counts_1000_tables", runs.at("row_counts_1000_tables").real_ns / 1e6, "ms");
+        vesk_bench::print_bench("pg.insert_reply_1000_tables", runs.at("insert_reply_1000_tables").real_ns / 1e6, "ms");
+        vesk_bench::print_bench("pg.catalog_10000_tables", runs.at("catalog_10000_tables").real_ns / 1e6, "ms");
         vesk_bench::print_bench("pg.first_1000_of_10m", runs.at("first_1000_of_10m").real_ns / 1e6, "ms");
         vesk_bench::print_bench("pg.decode_1000_vs_psql", runs.at("decode_1000").real_ns / psql_per_query, "ratio");
     });
