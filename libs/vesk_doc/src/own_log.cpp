@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "records.hpp"
 #include "vesk_doc/sha256.hpp"
@@ -84,8 +85,12 @@ std::expected<std::optional<std::uint64_t>, Error> intact_length(
 std::string local_writer()
 {
     std::string user = std::to_string(::getuid());
-    if (passwd const* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
-        user = entry->pw_name;
+    // The reentrant form: copies join folders from several threads at once.
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        user = found->pw_name;
     std::string machine;
     std::getline(std::ifstream("/etc/machine-id"), machine);
     if (machine.empty()) {
