@@ -93,7 +93,7 @@ std::expected<void, std::string> UserSettings::save() const
 std::optional<std::filesystem::path> user_settings_file(
     std::string_view application_id, std::optional<std::string> const& config_home, std::optional<std::string> const& home)
 {
-    // The base directory specification: relative paths in these variables are to be ignored.
+    // A relative folder in these variables is not a folder to trust: it depends on where we started.
     if (config_home && std::filesystem::path(*config_home).is_absolute())
         return std::filesystem::path(*config_home) / application_id / "settings";
     if (home && std::filesystem::path(*home).is_absolute())
