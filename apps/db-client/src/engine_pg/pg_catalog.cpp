@@ -2,6 +2,8 @@
 #include "pg_error.hpp"
 #include "pg_protocol.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 namespace db_client {
@@ -11,10 +13,13 @@ namespace {
 // How it works: five statements over pg_catalog, each covering every user schema at once, so
 // the cost does not grow with a round trip per table:
 //   1. the tables and views, in schema and name order (their oids key the rest);
-//   2. the columns, 3. the primary-key columns, 4. the foreign-key column pairs, 5. the index
-//      columns, each ordered by table oid and filed under its table.
+//   2. the columns with their numbers, 3. the primary keys, 4. the foreign keys, 5. the indexes.
+// Keys and indexes come as arrays of column numbers, named here from the columns already read:
+// joining pg_attribute once more per key costs the server far more than the lookup costs us, and
+// at ten thousand tables that is most of the wait.
 // Each statement shows only what the role may see of a table, by the same privilege tests the
-// standard information schema views apply, so a role sees the tables and keys it saw before.
+// standard information schema views apply, so a role sees the tables and keys it saw before. A
+// key or index column the role may not see is left out, as it is from the column list.
 
 /// Neither system schema is browsed; the toast and temporary schemas of other sessions hold no
 /// relation kind that is listed.
@@ -43,52 +48,44 @@ constexpr char const* TABLES_SQL
       "ORDER BY n.nspname, c.relname";
 
 /// The type text is the standard one ("character varying", "ARRAY", "USER-DEFINED"): a domain
-/// shows its base type. `%s` is the test for a default that is no generation expression.
+/// shows its base type. `%s` is the test for a default that is no generation expression; such a
+/// default names no column, so it is printed without its table, which spares the server a lookup
+/// per default. Unordered: sorting a hundred thousand wide rows spills to disk on the server.
 constexpr char const* COLUMNS_SQL
-    = "SELECT a.attrelid, a.attname, "
+    = "SELECT a.attrelid, a.attnum, a.attname, "
       "CASE WHEN t.typtype = 'd' THEN "
       "CASE WHEN bt.typelem <> 0 AND bt.typlen = -1 THEN 'ARRAY' "
       "WHEN nbt.nspname = 'pg_catalog' THEN format_type(t.typbasetype, NULL) ELSE 'USER-DEFINED' END "
       "ELSE CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
       "WHEN nt.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) ELSE 'USER-DEFINED' END END, "
       "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
-      "CASE WHEN %s THEN pg_get_expr(ad.adbin, ad.adrelid) END "
+      "CASE WHEN %s THEN pg_get_expr(ad.adbin, 0) END "
       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
       "JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace nt ON nt.oid = t.typnamespace "
       "LEFT JOIN (pg_type bt JOIN pg_namespace nbt ON nbt.oid = bt.typnamespace) "
       "ON t.typtype = 'd' AND t.typbasetype = bt.oid "
       "LEFT JOIN pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum "
       "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'v', 'f', 'p') AND" PG_USER_NAMESPACE("c")
-      " AND" PG_COLUMN_VISIBLE("c", "a")
-      " ORDER BY a.attrelid, a.attnum";
+      " AND" PG_COLUMN_VISIBLE("c", "a");
 
 constexpr char const* PRIMARY_KEYS_SQL
-    = "SELECT k.conrelid, a.attname FROM pg_constraint k JOIN pg_class r ON r.oid = k.conrelid "
-      "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = ANY(k.conkey) AND NOT a.attisdropped "
-      "WHERE k.contype = 'p' AND r.relkind IN ('r', 'p') AND" PG_USER_NAMESPACE("r")
-      " AND" PG_CONSTRAINTS_VISIBLE("r") " AND" PG_COLUMN_VISIBLE("r", "a");
+    = "SELECT k.conrelid, k.conkey FROM pg_constraint k JOIN pg_class r ON r.oid = k.conrelid "
+      "WHERE k.contype = 'p' AND r.relkind IN ('r', 'p') AND" PG_USER_NAMESPACE("r") " AND" PG_CONSTRAINTS_VISIBLE("r");
 
 /// A composite key pairs its columns by position. The referenced table shows only to its
-/// owners, as the standard constraint_column_usage view has it.
+/// owners, as the standard constraint_column_usage view has it; they see all its columns.
 constexpr char const* FOREIGN_KEYS_SQL
-    = "SELECT k.conrelid, a.attname, fr.relname, fa.attname FROM pg_constraint k "
+    = "SELECT k.conrelid, k.conkey, fr.relname, k.confrelid, k.confkey FROM pg_constraint k "
       "JOIN pg_class r ON r.oid = k.conrelid JOIN pg_class fr ON fr.oid = k.confrelid "
-      "CROSS JOIN LATERAL unnest(k.conkey, k.confkey) WITH ORDINALITY AS pair(attnum, fattnum, position) "
-      "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = pair.attnum "
-      "JOIN pg_attribute fa ON fa.attrelid = k.confrelid AND fa.attnum = pair.fattnum "
-      "WHERE k.contype = 'f' AND r.relkind IN ('r', 'p') AND fr.relkind IN ('r', 'p') "
-      "AND NOT a.attisdropped AND NOT fa.attisdropped AND" PG_USER_NAMESPACE("r")
-      " AND" PG_CONSTRAINTS_VISIBLE("r") " AND" PG_COLUMN_VISIBLE("r", "a")
-      " AND pg_has_role(fr.relowner, 'USAGE') "
-      "ORDER BY k.conrelid, k.conname, pair.position";
+      "WHERE k.contype = 'f' AND r.relkind IN ('r', 'p') AND fr.relkind IN ('r', 'p') AND" PG_USER_NAMESPACE("r")
+      " AND" PG_CONSTRAINTS_VISIBLE("r") " AND pg_has_role(fr.relowner, 'USAGE') "
+      "ORDER BY k.conrelid, k.conname";
 
-/// Key columns in index order; an expression key part has no column and is left out.
+/// Key columns in index order; an expression key part is numbered 0 and left out.
 constexpr char const* INDEXES_SQL
-    = "SELECT ix.indrelid, i.relname, ix.indisunique, a.attname FROM pg_index ix "
+    = "SELECT ix.indrelid, i.relname, ix.indisunique, ix.indkey FROM pg_index ix "
       "JOIN pg_class i ON i.oid = ix.indexrelid JOIN pg_class t ON t.oid = ix.indrelid "
-      "JOIN pg_attribute a ON a.attrelid = ix.indrelid AND a.attnum = ANY(ix.indkey) "
-      "WHERE t.relkind IN ('r', 'f', 'p') AND" PG_USER_NAMESPACE("t")
-      " ORDER BY ix.indrelid, i.relname, array_position(ix.indkey, a.attnum)";
+      "WHERE t.relkind IN ('r', 'f', 'p') AND" PG_USER_NAMESPACE("t") " ORDER BY ix.indrelid, i.relname";
 
 #undef PG_USER_NAMESPACE
 #undef PG_CONSTRAINTS_VISIBLE
@@ -97,18 +94,55 @@ constexpr char const* INDEXES_SQL
 using Status = std::expected<void, std::string>;
 using TextCells = std::vector<std::string_view>;
 
-/// The tables read so far, found by the oid text the later statements name them with.
+/// The tables read so far, found by the oid text the later statements name them with, and
+/// each one's column numbers in the order of its columns.
 struct TableIndex {
     std::vector<std::string> schemas;
     std::vector<TableInfo> tables;
+    std::vector<std::vector<int>> column_numbers;
     std::unordered_map<std::string, std::size_t> by_oid;
+
+    std::optional<std::size_t> position(std::string_view oid) const
+    {
+        auto found = by_oid.find(std::string(oid));
+        return found == by_oid.end() ? std::nullopt : std::optional(found->second);
+    }
 
     TableInfo* find(std::string_view oid)
     {
-        auto found = by_oid.find(std::string(oid));
-        return found == by_oid.end() ? nullptr : &tables[found->second];
+        auto at = position(oid);
+        return at ? &tables[*at] : nullptr;
+    }
+
+    /// The column numbered `number`, or none when the role may not see it.
+    ColumnInfo* column(std::size_t table, int number)
+    {
+        auto const& numbers = column_numbers[table];
+        auto found = std::lower_bound(numbers.begin(), numbers.end(), number);
+        if (found == numbers.end() || *found != number)
+            return nullptr;
+        return &tables[table].columns[static_cast<std::size_t>(found - numbers.begin())];
     }
 };
+
+/// The column numbers of an array ("{1,2}") or a vector ("1 2") as the server writes them.
+std::vector<int> numbers_in(std::string_view text)
+{
+    std::vector<int> numbers;
+    char const* at = text.data();
+    char const* const end = at + text.size();
+    while (at != end) {
+        int number = 0;
+        auto [next, error] = std::from_chars(at, end, number);
+        if (error == std::errc()) {
+            numbers.push_back(number);
+            at = next;
+        } else {
+            ++at;
+        }
+    }
+    return numbers;
+}
 
 std::string_view cell(PGresult const* result, int row, int column)
 {
@@ -164,52 +198,80 @@ std::string columns_sql(PGconn* connection)
 
 Status read_columns(PGconn* connection, TableIndex& index)
 {
-    return for_each_row(
+    std::vector<std::vector<std::pair<int, ColumnInfo>>> numbered(index.tables.size());
+    auto status = for_each_row(
         connection, columns_sql(connection),
         [&](TextCells const& cells, std::optional<std::string_view> const& default_value) {
-            TableInfo* table = index.find(cells[0]);
+            auto table = index.position(cells[0]);
             if (!table)
                 return;
             ColumnInfo column;
-            column.name = std::string(cells[1]);
-            column.data_type = std::string(cells[2]);
+            column.name = std::string(cells[2]);
+            column.data_type = std::string(cells[3]);
             column.kind = column_kind_for_type(column.data_type);
-            column.not_null = cells[3] == "t";
+            column.not_null = cells[4] == "t";
             if (default_value)
                 column.default_value = std::string(*default_value);
-            table->columns.push_back(std::move(column));
+            int number = 0;
+            std::from_chars(cells[1].data(), cells[1].data() + cells[1].size(), number);
+            numbered[*table].emplace_back(number, std::move(column));
         },
-        4);
+        5);
+    if (!status)
+        return status;
+    index.column_numbers.resize(index.tables.size());
+    for (std::size_t table = 0; table < numbered.size(); ++table) {
+        auto& columns = numbered[table];
+        std::sort(columns.begin(), columns.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+        for (auto& [number, column] : columns) {
+            index.column_numbers[table].push_back(number);
+            index.tables[table].columns.push_back(std::move(column));
+        }
+    }
+    return {};
 }
 
 Status read_primary_keys(PGconn* connection, TableIndex& index)
 {
     return for_each_row(connection, PRIMARY_KEYS_SQL, [&](TextCells const& cells, auto const&) {
-        if (TableInfo* table = index.find(cells[0]))
-            for (auto& column : table->columns)
-                if (column.name == cells[1])
-                    column.primary_key = true;
+        if (auto table = index.position(cells[0]))
+            for (int number : numbers_in(cells[1]))
+                if (ColumnInfo* column = index.column(*table, number))
+                    column->primary_key = true;
     });
 }
 
 Status read_foreign_keys(PGconn* connection, TableIndex& index)
 {
     return for_each_row(connection, FOREIGN_KEYS_SQL, [&](TextCells const& cells, auto const&) {
-        if (TableInfo* table = index.find(cells[0]))
-            table->foreign_keys.push_back({ std::string(cells[1]), std::string(cells[2]), std::string(cells[3]) });
+        auto table = index.position(cells[0]);
+        auto referenced = index.position(cells[3]);
+        if (!table || !referenced)
+            return;
+        std::vector<int> const numbers = numbers_in(cells[1]);
+        std::vector<int> const referenced_numbers = numbers_in(cells[4]);
+        for (std::size_t pair = 0; pair < std::min(numbers.size(), referenced_numbers.size()); ++pair) {
+            ColumnInfo const* column = index.column(*table, numbers[pair]);
+            ColumnInfo const* referenced_column = index.column(*referenced, referenced_numbers[pair]);
+            if (column && referenced_column)
+                index.tables[*table].foreign_keys.push_back(
+                    { column->name, std::string(cells[2]), referenced_column->name });
+        }
     });
 }
 
 Status read_indexes(PGconn* connection, TableIndex& index)
 {
     return for_each_row(connection, INDEXES_SQL, [&](TextCells const& cells, auto const&) {
-        TableInfo* table = index.find(cells[0]);
+        auto table = index.position(cells[0]);
         if (!table)
             return;
-        // Rows come grouped by index name within a table.
-        if (table->indexes.empty() || table->indexes.back().name != cells[1])
-            table->indexes.push_back({ std::string(cells[1]), {}, cells[2] == "t" });
-        table->indexes.back().columns.emplace_back(cells[3]);
+        IndexInfo info { std::string(cells[1]), {}, cells[2] == "t" };
+        for (int number : numbers_in(cells[3]))
+            if (ColumnInfo const* column = index.column(*table, number))
+                info.columns.push_back(column->name);
+        if (!info.columns.empty())
+            index.tables[*table].indexes.push_back(std::move(info));
     });
 }
 

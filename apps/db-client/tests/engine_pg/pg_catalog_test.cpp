@@ -121,6 +121,34 @@ TEST_F(PgCatalog, ColumnsKeysAndIndexes)
         [](IndexInfo const& left, IndexInfo const& right) { return left.name < right.name; }));
 }
 
+/// Keys and indexes name their columns by number: a dropped column leaves a gap in the numbers,
+/// a generated column's expression is no default, and an expression key part has no column.
+TEST_F(PgCatalog, KeysFindTheirColumnsPastDroppedAndGeneratedOnes)
+{
+    run("CREATE TABLE gap (x int, dropped int, y int PRIMARY KEY, z int GENERATED ALWAYS AS (y * 2) STORED)");
+    run("ALTER TABLE gap DROP COLUMN dropped");
+    run("CREATE TABLE child (w int, gone int, y_ref int REFERENCES gap (y))");
+    run("ALTER TABLE child DROP COLUMN gone");
+    run("CREATE INDEX gap_expr ON gap (lower(x::text), z)");
+    auto catalog = own_catalog();
+    auto const* gap = table_named(catalog, schema(), "gap");
+    auto const* child = table_named(catalog, schema(), "child");
+    ASSERT_TRUE(gap && child);
+    ASSERT_EQ(gap->columns.size(), 3u);
+    EXPECT_EQ(gap->columns[0].name, "x");
+    EXPECT_FALSE(gap->columns[0].primary_key);
+    EXPECT_EQ(gap->columns[1].name, "y");
+    EXPECT_TRUE(gap->columns[1].primary_key);
+    EXPECT_EQ(gap->columns[2].name, "z");
+    EXPECT_FALSE(gap->columns[2].default_value);
+    ASSERT_EQ(child->foreign_keys.size(), 1u);
+    EXPECT_EQ(child->foreign_keys[0], (ForeignKeyInfo { "y_ref", "gap", "y" }));
+    auto expression = std::find_if(
+        gap->indexes.begin(), gap->indexes.end(), [](IndexInfo const& index) { return index.name == "gap_expr"; });
+    ASSERT_NE(expression, gap->indexes.end());
+    EXPECT_EQ(expression->columns, (std::vector<std::string> { "z" }));
+}
+
 TEST_F(PgCatalog, NamesWithDoubleQuotes)
 {
     run("CREATE TABLE \"say \"\"hi\"\"\" (\"quoted \"\"col\"\"\" int PRIMARY KEY)");
