@@ -108,12 +108,6 @@ struct TableIndex {
         return found == by_oid.end() ? std::nullopt : std::optional(found->second);
     }
 
-    TableInfo* find(std::string_view oid)
-    {
-        auto at = position(oid);
-        return at ? &tables[*at] : nullptr;
-    }
-
     /// The column numbered `number`, or none when the role may not see it.
     ColumnInfo* column(std::size_t table, int number)
     {
