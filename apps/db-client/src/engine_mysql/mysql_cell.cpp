@@ -108,7 +108,7 @@ CellValue text_protocol_cell(MYSQL_FIELD const& field, char const* bytes, std::s
     if (type == MYSQL_TYPE_BIT)
         return bit_text(text, field.length);
     if (type == MYSQL_TYPE_GEOMETRY || (is_string_type(type) && field.charsetnr == BINARY_CHARSET) || !is_valid_utf8(text))
-        return BinaryCell { length };
+        return make_binary_cell(text);
     if (is_integer_type(type))
         return integer_or_text(text);
     if (type == MYSQL_TYPE_FLOAT || type == MYSQL_TYPE_DOUBLE)

@@ -267,15 +267,51 @@ std::optional<std::string> uuid_binary(std::string_view text)
     return out;
 }
 
-/// Bytes of a bytea text: "\x" and hex digits, or the escape format's octal and doubled backslashes.
-std::size_t bytea_length(std::string_view text)
+int hex_digit_value(char c)
 {
-    if (text.starts_with("\\x"))
-        return (text.size() - 2) / 2;
-    std::size_t count = 0;
-    for (std::size_t index = 0; index < text.size(); ++count)
-        index += text[index] != '\\' ? 1 : index + 1 < text.size() && text[index + 1] == '\\' ? 2 : 4;
-    return count;
+    return is_digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+int octal_digit_value(char c)
+{
+    return c >= '0' && c <= '7' ? c - '0' : -1;
+}
+
+/// The bytes of a bytea text: "\x" and hex digits, or the escape format's octal escapes and
+/// doubled backslashes. Nothing when the text is neither.
+std::optional<std::string> bytea_bytes(std::string_view text)
+{
+    std::string bytes;
+    if (text.starts_with("\\x")) {
+        if (text.size() % 2 != 0)
+            return std::nullopt;
+        for (std::size_t index = 2; index < text.size(); index += 2) {
+            int const high = hex_digit_value(text[index]);
+            int const low = hex_digit_value(text[index + 1]);
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            bytes.push_back(static_cast<char>(high << 4 | low));
+        }
+        return bytes;
+    }
+    for (std::size_t index = 0; index < text.size();) {
+        if (text[index] != '\\') {
+            bytes.push_back(text[index++]);
+        } else if (index + 1 < text.size() && text[index + 1] == '\\') {
+            bytes.push_back('\\');
+            index += 2;
+        } else {
+            if (index + 4 > text.size())
+                return std::nullopt;
+            int const digits[] = { octal_digit_value(text[index + 1]), octal_digit_value(text[index + 2]),
+                octal_digit_value(text[index + 3]) };
+            if (digits[0] < 0 || digits[1] < 0 || digits[2] < 0)
+                return std::nullopt;
+            bytes.push_back(static_cast<char>(digits[0] << 6 | digits[1] << 3 | digits[2]));
+            index += 4;
+        }
+    }
+    return bytes;
 }
 
 struct ArrayLiteral {
@@ -426,7 +462,9 @@ CellValue pg_text_cell_value(PgType const& type, std::optional<std::string_view>
     if (!type.is_array) {
         switch (type.oid) {
         case pg_oid::BYTEA:
-            return BinaryCell { bytea_length(*text) };
+            if (auto bytes = bytea_bytes(*text))
+                return make_binary_cell(*bytes);
+            return make_text_cell(*text);
         case pg_oid::TEXT:
         case pg_oid::VARCHAR:
         case pg_oid::BPCHAR:

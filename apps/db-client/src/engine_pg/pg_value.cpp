@@ -144,7 +144,7 @@ std::optional<CellValue> scalar_cell(PgOid oid, std::string_view bytes)
     case pg_oid::UUID:
         return text_cell(pg_uuid_text(bytes));
     case pg_oid::BYTEA:
-        return CellValue(BinaryCell { bytes.size() });
+        return make_binary_cell(bytes);
     default:
         return std::nullopt;
     }

@@ -16,9 +16,10 @@ CellValue cell_at(sqlite3_stmt* statement, int column)
         auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(statement, column));
         return make_text_cell(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
     }
-    case SQLITE_BLOB:
-        // Only the length is kept: the bytes are never copied out.
-        return BinaryCell { static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) };
+    case SQLITE_BLOB: {
+        auto const* bytes = static_cast<char const*>(sqlite3_column_blob(statement, column));
+        return make_binary_cell(std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+    }
     default:
         return NullCell {};
     }

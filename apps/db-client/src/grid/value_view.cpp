@@ -217,9 +217,9 @@ ValueView make_value_view(CellValue const& cell, ValueKind kind)
                            lay_out_plain(view, value);
                        }
                    },
-                   [&](BinaryCell binary) {
+                   [&](BinaryCell const& binary) {
                        view.description = "binary · " + count_text(binary.byte_count, "byte");
-                       view.note = "Only the length of binary values is read, not their bytes.";
+                       view.note = "Binary values are shown by their length.";
                        lay_out_plain(view, cell_display_text(binary));
                    },
                },

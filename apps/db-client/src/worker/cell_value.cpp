@@ -172,7 +172,7 @@ std::string cell_display_text(CellValue const& cell)
                           [](std::int64_t value) { return integer_text(value); },
                           [](double value) { return float_display_text(value); },
                           [](std::string const& text) { return text; },
-                          [](BinaryCell binary) { return "«" + std::to_string(binary.byte_count) + " bytes»"; },
+                          [](BinaryCell const& binary) { return "«" + std::to_string(binary.byte_count) + " bytes»"; },
                       },
         cell);
 }
@@ -184,7 +184,7 @@ std::size_t cell_weight(CellValue const& cell)
                           [](std::int64_t) -> std::size_t { return 8; },
                           [](double) -> std::size_t { return 8; },
                           [](std::string const& text) -> std::size_t { return text.size(); },
-                          [](BinaryCell) -> std::size_t { return 0; },
+                          [](BinaryCell const& binary) -> std::size_t { return binary.bytes.size(); },
                       },
         cell);
 }
@@ -220,6 +220,31 @@ void cut_long_text(std::string& text)
         --end;
     text.resize(end);
     text.append(TEXT_CUT_MARK);
+}
+
+CellValue make_binary_cell(std::string_view bytes)
+{
+    return BinaryCell { bytes.size(), std::string(bytes.substr(0, TEXT_VALUE_LIMIT)) };
+}
+
+bool is_cut_value(CellValue const& cell)
+{
+    if (auto const* text = std::get_if<std::string>(&cell))
+        // An engine keeps at most TEXT_VALUE_LIMIT bytes of a text: a longer one carries the mark.
+        return text->size() > TEXT_VALUE_LIMIT && text->ends_with(TEXT_CUT_MARK);
+    if (auto const* binary = std::get_if<BinaryCell>(&cell))
+        return binary->bytes.size() < binary->byte_count;
+    return false;
+}
+
+void append_hex(std::string& out, std::string_view bytes)
+{
+    constexpr std::string_view DIGITS = "0123456789abcdef";
+    for (char const byte : bytes) {
+        auto const value = static_cast<unsigned char>(byte);
+        out.push_back(DIGITS[value >> 4]);
+        out.push_back(DIGITS[value & 0x0F]);
+    }
 }
 
 CellValue make_text_cell(std::string_view bytes)

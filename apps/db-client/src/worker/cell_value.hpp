@@ -11,9 +11,11 @@ namespace db_client {
 struct NullCell {
     bool operator==(NullCell const&) const = default;
 };
-/// Only the length of a binary value is kept; its bytes are dropped when the cell is made.
+/// A binary value: its length, and its bytes up to TEXT_VALUE_LIMIT (all of them when
+/// `bytes.size() == byte_count`).
 struct BinaryCell {
     std::size_t byte_count = 0;
+    std::string bytes;
     bool operator==(BinaryCell const&) const = default;
 };
 
@@ -35,6 +37,13 @@ std::size_t cell_weight(CellValue const& cell);
 /// A Text cell from bytes an engine delivered: invalid UTF-8 becomes U+FFFD, then the text is
 /// cut at TEXT_VALUE_LIMIT on a character boundary.
 CellValue make_text_cell(std::string_view bytes);
+/// A Binary cell from bytes an engine delivered, kept up to TEXT_VALUE_LIMIT.
+CellValue make_binary_cell(std::string_view bytes);
+/// True when the cell holds only part of its value: a text cut with TEXT_CUT_MARK, or binary
+/// bytes beyond the kept ones.
+bool is_cut_value(CellValue const& cell);
+/// Appends the bytes as lower-case hexadecimal digits, two per byte.
+void append_hex(std::string& out, std::string_view bytes);
 /// Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 /// True when the bytes are well-formed UTF-8 throughout (no overlong forms, no surrogates).

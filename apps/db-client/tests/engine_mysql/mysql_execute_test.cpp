@@ -36,7 +36,7 @@ TEST_F(MysqlExecute, ColumnValuesFollowTheirProtocolType)
     EXPECT_EQ(result.rows[0],
         row_of({ std::int64_t { -1 }, std::int64_t { 300 }, std::int64_t { -70000 }, std::int64_t { -5 },
             std::int64_t { -9000000000 }, std::string("18446744073709551615"), std::int64_t { 2024 }, 1.5, 2.5,
-            std::string("12.50"), std::string("2024-01-02"), std::string("{\"a\": 1}"), BinaryCell { 2 } }));
+            std::string("12.50"), std::string("2024-01-02"), std::string("{\"a\": 1}"), BinaryCell { 2, std::string("\xff\0", 2) } }));
     EXPECT_TRUE(result.returns_rows);
     EXPECT_FALSE(result.truncated);
     EXPECT_EQ(result.affected, std::nullopt);
@@ -55,8 +55,9 @@ TEST_F(MysqlExecute, BitsBytesAndGeometryShowAsBitsAndByteCounts)
     ASSERT_EQ(result.rows.size(), 1u);
     // BINARY pads 'ab' to four bytes; byte strings are counted even when they look like text.
     EXPECT_EQ(result.rows[0],
-        row_of({ std::string("b'101'"), std::string("b'1000000001'"), BinaryCell { 4 }, BinaryCell { 5 }, BinaryCell { 0 },
-            BinaryCell { 25 }, std::string() }));
+        row_of({ std::string("b'101'"), std::string("b'1000000001'"), BinaryCell { 4, std::string("ab\0\0", 4) }, BinaryCell { 5, "plain" }, BinaryCell {},
+            BinaryCell { 25, std::string("\0\0\0\0\1\1\0\0\0\0\0\0\0\0\0\xf0\x3f\0\0\0\0\0\0\0\x40", 25) },
+            std::string() }));
     EXPECT_EQ(cell_display_text(result.rows[0][4]), "«0 bytes»");
 }
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MysqlValue,
     testing::Values(ValueCase { "int_text_decimal", "SELECT 1, 'x', 2.5", row_of({ std::int64_t { 1 }, std::string("x"), std::string("2.5") }) },
         ValueCase { "double", "SELECT CAST(2.5 AS DOUBLE), 1e3", row_of({ 2.5, 1000.0 }) },
         ValueCase { "unsigned_max", "SELECT CAST(18446744073709551615 AS UNSIGNED)", row_of({ std::string("18446744073709551615") }) },
-        ValueCase { "not_utf8", "SELECT x'ff'", row_of({ BinaryCell { 1 } }) },
+        ValueCase { "not_utf8", "SELECT x'ff'", row_of({ BinaryCell { 1, "\xff" } }) },
         ValueCase { "null", "SELECT NULL", row_of({ NullCell {} }) },
         ValueCase { "four_byte_utf8", "SELECT 'ü€🎵'", row_of({ std::string("ü€🎵") }) },
         ValueCase { "long_text_cut", "SELECT REPEAT('é', 9000)", row_of({ repeated("é", 8192) + "… [truncated]" }) }),

@@ -128,7 +128,7 @@ TEST(PgCellValue, NullsAndPlaceholders)
     EXPECT_EQ(pg_cell_value(int4_array(), std::nullopt), CellValue(NullCell {}));
     PgType interval { 1186, "interval", false, 0, {} };
     EXPECT_EQ(pg_cell_value(interval, std::nullopt), CellValue(std::string("<interval: binary value>")));
-    EXPECT_EQ(pg_cell_value(builtin_pg_type(pg_oid::BYTEA), std::string_view("\1\2\3\4\5", 5)), CellValue(BinaryCell { 5 }));
+    EXPECT_EQ(pg_cell_value(builtin_pg_type(pg_oid::BYTEA), std::string_view("\1\2\3\4\5", 5)), CellValue(BinaryCell { 5, "\1\2\3\4\5" }));
     EXPECT_FALSE(pg_cell_value(builtin_pg_type(pg_oid::INT4), std::string_view("\1\2", 2)));
 }
 

@@ -180,7 +180,7 @@ TEST_F(SqliteEngine, ValuesAndStatementKinds)
     auto values = run(connection, "SELECT NULL, 42, -1.5, 'héllo', x'00ff', x'', CAST(x'41ff42' AS TEXT)");
     ASSERT_EQ(values.rows.size(), 1u);
     EXPECT_EQ(values.rows[0],
-        (Row { NullCell {}, std::int64_t { 42 }, -1.5, std::string("héllo"), BinaryCell { 2 }, BinaryCell { 0 },
+        (Row { NullCell {}, std::int64_t { 42 }, -1.5, std::string("héllo"), BinaryCell { 2, std::string("\0\xff", 2) }, BinaryCell {},
             std::string("A\xEF\xBF\xBD" "B") }));
 
     run(connection, "CREATE TABLE t (a INTEGER)");

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, CsvField,
 
 TEST(CsvRecord, CellsAreWrittenAsTheirDisplayText)
 {
-    Row const row { std::int64_t { -3 }, std::int64_t { 7 }, -1.5, NullCell {}, BinaryCell { 4 }, std::string("NULL") };
+    Row const row { std::int64_t { -3 }, std::int64_t { 7 }, -1.5, NullCell {}, BinaryCell { 4, "abcd" }, std::string("NULL") };
     std::string out;
     append_csv_record(out, std::span<CellValue const>(row));
     EXPECT_EQ(out, "\"'-3\",\"7\",\"'-1.5\",\"NULL\",\"«4 bytes»\",\"NULL\"\n");

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(GridSort, SortOrder,
             { "-1.0", "2", "2.5", "3" }, { "3", "2.5", "2", "-1.0" } },
         SortCase { "nan_after_every_other_number", { NaN, std::int64_t(1), NullCell {}, NaN, -INF },
             { "NULL", "-inf", "1", "NaN", "NaN" }, { "NaN", "NaN", "1", "-inf", "NULL" } },
-        SortCase { "numbers_before_texts", { "9", std::int64_t(10), "abc", std::int64_t(9), BinaryCell { 3 } },
+        SortCase { "numbers_before_texts", { "9", std::int64_t(10), "abc", std::int64_t(9), BinaryCell { 3, "abc" } },
             { "9", "10", "9", "abc", "«3 bytes»" }, { "«3 bytes»", "abc", "9", "10", "9" } }),
     [](auto const& info) { return std::string(info.param.name); });
 
@@ -91,7 +91,7 @@ TEST(GridSort, DecimalColumnsSortByExactValue)
 TEST(GridSort, TheOrderDoesNotDependOnTheRowsArrival)
 {
     std::vector<CellValue> cells { std::int64_t(10), "9", std::int64_t(9), "10a", 2.5, NaN, "Apple", "apricot",
-        NullCell {}, std::int64_t(-4), BinaryCell { 0 }, "ß", 1e20 };
+        NullCell {}, std::int64_t(-4), BinaryCell {}, "ß", 1e20 };
     std::vector<std::string> expected;
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {

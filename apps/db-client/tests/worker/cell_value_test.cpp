@@ -39,14 +39,14 @@ TEST(CellValue, DisplayTextAndWeightPerAlternative)
     EXPECT_EQ(cell_display_text(std::int64_t { -42 }), "-42");
     EXPECT_EQ(cell_display_text(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
     EXPECT_EQ(cell_display_text(std::string("héllo")), "héllo");
-    EXPECT_EQ(cell_display_text(BinaryCell { 0 }), "«0 bytes»");
-    EXPECT_EQ(cell_display_text(BinaryCell { 2048 }), "«2048 bytes»");
+    EXPECT_EQ(cell_display_text(BinaryCell {}), "«0 bytes»");
+    EXPECT_EQ(cell_display_text(BinaryCell { 2048, std::string(2048, 'b') }), "«2048 bytes»");
 
     EXPECT_EQ(cell_weight(NullCell {}), 0u);
     EXPECT_EQ(cell_weight(std::int64_t { 1 }), 8u);
     EXPECT_EQ(cell_weight(1.5), 8u);
     EXPECT_EQ(cell_weight(std::string("héllo")), 6u);
-    EXPECT_EQ(cell_weight(BinaryCell { 1 << 20 }), 0u);
+    EXPECT_EQ(cell_weight(BinaryCell { 3, "abc" }), 3u);
 }
 
 TEST(TextCell, CutsLongTextOnACharacterBoundary)
