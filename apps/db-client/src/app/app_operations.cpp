@@ -147,7 +147,7 @@ bool DbClientApp::export_shown_result()
         return false;
     auto const started = execute_operation(operation::ExportCsv { active->id.to_text(), m_session.result_generation() });
     if (!started)
-        m_session.show_status({ SessionStatus::Kind::Failed, started.error() });
+        m_session.show_status({ SessionStatus::Kind::Failed, started.error(), SessionStatus::Source::Export });
     return true;
 }
 
@@ -155,6 +155,15 @@ void DbClientApp::advance_export()
 {
     if (auto status = m_export.advance())
         m_session.show_status(std::move(*status));
+    // A taken name is asked about in the program before anything is written.
+    if (auto const& taken = m_export.taken_path(); taken && !m_card.is_open()) {
+        m_card.ask({ "Replace the existing file?", "The export would take the name of this file:", *taken,
+                       "The file is replaced in one step, once the export is written whole.", "Replace" },
+            [this](bool replace) {
+                if (auto status = m_export.answer_replace(replace))
+                    m_session.show_status(std::move(*status));
+            });
+    }
 }
 
 void DbClientApp::run_sql(std::string const& sql)

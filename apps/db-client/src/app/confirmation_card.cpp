@@ -16,6 +16,7 @@ using namespace vesk_ui;
 namespace {
 
 constexpr std::string_view TITLE = "Run destructive statement?";
+constexpr std::string_view NOTE = "This cannot be undone by the database client.";
 constexpr std::string_view RUN_ID = "db.confirm.run";
 constexpr std::string_view CANCEL_ID = "db.confirm.cancel";
 constexpr std::size_t SQL_CHARACTERS = 220;
@@ -47,16 +48,29 @@ AccessNode button_node(std::string_view label, std::string_view id, Rect rect, b
 
 void ConfirmationCard::open(std::string sql, std::string connection)
 {
-    m_sql = std::move(sql);
-    m_connection = std::move(connection);
+    std::string shown = sql;
+    ask({ std::string(TITLE), std::move(connection), std::move(shown), std::string(NOTE), "Run" },
+        [this, sql = std::move(sql)](bool run) {
+            if (run && m_on_run)
+                m_on_run(sql);
+        });
+}
+
+void ConfirmationCard::ask(Confirmation question, AnswerHandler on_answer)
+{
+    m_sql = question.shown;
+    m_question = std::move(question);
+    m_on_answer = std::move(on_answer);
     m_run_focused = false;
 }
 
 void ConfirmationCard::answer(bool run)
 {
-    auto sql = std::exchange(m_sql, std::nullopt);
-    if (sql && run && m_on_run)
-        m_on_run(*sql);
+    if (!std::exchange(m_sql, std::nullopt))
+        return;
+    // Taken out first: the handler may ask the next question.
+    if (auto on_answer = std::exchange(m_on_answer, {}))
+        on_answer(run);
 }
 
 Rect ConfirmationCard::card_rect() const
@@ -90,9 +104,9 @@ void ConfirmationCard::draw(DrawContext& context)
     context.scene.fill_rect(rect(), paint::with_alpha(theme.colors.scrim, 96));
     Rect const card = card_rect();
     surface::card(context.scene, theme, card, std::min(10.0, card.height() / 2));
-    context.text.draw_text(
-        context.scene, TITLE, 18, theme.colors.text, { card.left + 24, card.top + 22 }, card.width() - 48, Font::UiStrong);
-    context.text.draw_text(context.scene, m_connection, 12, theme.colors.muted, { card.left + 24, card.top + 50 },
+    context.text.draw_text(context.scene, m_question.title, 18, theme.colors.text, { card.left + 24, card.top + 22 },
+        card.width() - 48, Font::UiStrong);
+    context.text.draw_text(context.scene, m_question.context, 12, theme.colors.muted, { card.left + 24, card.top + 50 },
         card.width() - 48);
 
     Rect const code { card.left + 24, card.top + 74, card.right - 24, card.top + 162 };
@@ -110,14 +124,14 @@ void ConfirmationCard::draw(DrawContext& context)
         y += line_height;
     }
     context.scene.pop_layer();
-    context.text.draw_text(context.scene, "This cannot be undone by the database client.", 11.5, theme.colors.muted,
+    context.text.draw_text(context.scene, m_question.note, 11.5, theme.colors.muted,
         { card.left + 24, code.bottom + 10 }, card.width() - 48);
 
     Rect const cancel = cancel_rect();
     Rect const run = run_rect();
     Button::paint(context.scene, context.text, theme, cancel, "Cancel",
         { ButtonStyle::Normal, cancel.contains(m_pointer), false, !m_run_focused, 12, 6 });
-    Button::paint(context.scene, context.text, theme, run, "Run",
+    Button::paint(context.scene, context.text, theme, run, m_question.accept_label,
         { ButtonStyle::Emphasised, run.contains(m_pointer), false, m_run_focused, 12, 6 });
 }
 
@@ -134,12 +148,12 @@ std::optional<AccessNode> ConfirmationCard::accessibility() const
     AccessNode card;
     card.id = "db.confirmation";
     card.role = AccessRole::Dialog;
-    card.label = std::string(TITLE);
-    card.description = m_connection;
+    card.label = m_question.title;
+    card.description = m_question.context;
     card.value = *m_sql;
     card.rect = card_rect();
     card.children = { button_node("Cancel", CANCEL_ID, cancel_rect(), !m_run_focused),
-        button_node("Run", RUN_ID, run_rect(), m_run_focused) };
+        button_node(m_question.accept_label, RUN_ID, run_rect(), m_run_focused) };
     return card;
 }
 

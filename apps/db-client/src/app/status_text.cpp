@@ -66,6 +66,8 @@ std::string results_header_text(SessionStatus const& status, bool holds_result)
     case SessionStatus::Kind::Done:
         return status.text;
     case SessionStatus::Kind::Failed:
+        if (status.source == SessionStatus::Source::Export)
+            return "✕ " + status.text;
         return (holds_result ? "✕ Query failed — previous result remains visible: " : "✕ ") + status.text;
     }
     return {};

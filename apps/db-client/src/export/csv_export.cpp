@@ -1,9 +1,9 @@
 #include "csv_export.hpp"
 
+#include <sys/stat.h>
 #include <utility>
 #include <variant>
 
-#include "csv_file.hpp"
 #include "overloaded.hpp"
 
 namespace db_client {
@@ -23,7 +23,9 @@ std::expected<SessionStatus, std::string> CsvExport::start(QueryResult const& re
         return std::unexpected("only row-returning query results can be exported as CSV");
     if (is_waiting())
         return std::unexpected("an export destination is already being selected");
-    m_pending = PendingRows { result.columns, result.rows };
+    if (auto const refusal = cut_value_refusal(result))
+        return std::unexpected("can't export the values exactly: " + *refusal);
+    m_pending = result;
     m_request.emplace(std::move(request).send());
     return SessionStatus { SessionStatus::Kind::Working, "Choose where to save the CSV…" };
 }
@@ -42,7 +44,8 @@ std::optional<SessionStatus> CsvExport::advance()
             [](portal::NothingYet) -> std::optional<SessionStatus> { return std::nullopt; },
             [&](portal::Closed) -> std::optional<SessionStatus> {
                 m_pending.reset();
-                return SessionStatus { SessionStatus::Kind::Failed, "CSV save dialog closed unexpectedly" };
+                return SessionStatus { SessionStatus::Kind::Failed, "CSV save dialog closed unexpectedly",
+                    SessionStatus::Source::Export };
             },
             [&](portal::Cancelled) -> std::optional<SessionStatus> {
                 m_pending.reset();
@@ -50,23 +53,45 @@ std::optional<SessionStatus> CsvExport::advance()
             },
             [&](portal::Failed const& failed) -> std::optional<SessionStatus> {
                 m_pending.reset();
-                return SessionStatus { SessionStatus::Kind::Failed, "Couldn't open the save dialog: " + failed.text };
+                return SessionStatus { SessionStatus::Kind::Failed, "Couldn't open the save dialog: " + failed.text,
+                    SessionStatus::Source::Export };
             },
             [&](portal::Picked const& picked) -> std::optional<SessionStatus> {
                 if (!m_pending)
                     return std::nullopt;
-                return write(picked.path);
+                struct stat existing { };
+                if (::lstat(picked.path.c_str(), &existing) == 0) {
+                    m_taken_path = picked.path;
+                    return SessionStatus { SessionStatus::Kind::Working, "Replace " + picked.path + "?" };
+                }
+                return write(picked.path, Existing::Keep);
             },
         },
         outcome);
 }
 
-SessionStatus CsvExport::write(std::string const& path)
+std::optional<SessionStatus> CsvExport::answer_replace(bool replace)
 {
-    PendingRows const pending = std::exchange(m_pending, std::nullopt).value();
-    if (auto written = write_csv_file(path, pending.columns, pending.rows); !written)
-        return { SessionStatus::Kind::Failed, "CSV export failed: " + written.error() };
-    return { SessionStatus::Kind::Done, "Exported " + std::to_string(pending.rows.size()) + " rows to " + path };
+    if (!m_taken_path)
+        return std::nullopt;
+    std::string const path = std::exchange(m_taken_path, std::nullopt).value();
+    if (replace)
+        return write(path, Existing::Replace);
+    m_pending.reset();
+    return SessionStatus { SessionStatus::Kind::Idle, {} };
+}
+
+SessionStatus CsvExport::write(std::string const& path, Existing existing)
+{
+    QueryResult const pending = std::exchange(m_pending, std::nullopt).value();
+    if (auto written = write_csv_file(path, pending, NullAs::Empty, existing); !written)
+        return { SessionStatus::Kind::Failed, "Export failed: " + written.error(), SessionStatus::Source::Export };
+    std::string const rows = std::to_string(pending.rows.size()) + (pending.rows.size() == 1 ? " row" : " rows");
+    if (pending.truncated)
+        return { SessionStatus::Kind::Done,
+            "Exported the first " + rows + " to " + path + " (the result was cut at its limit)",
+            SessionStatus::Source::Export };
+    return { SessionStatus::Kind::Done, "Exported " + rows + " to " + path, SessionStatus::Source::Export };
 }
 
 } // namespace db_client

@@ -3,8 +3,8 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "csv_file.hpp"
 #include "query_result.hpp"
 #include "session_status.hpp"
 #include "vesk_ui/portal/pick_request.hpp"
@@ -18,19 +18,23 @@ vesk_ui::portal::PickRequest csv_export_request();
 /// Saving the current query result as a CSV file. UI thread only.
 ///
 /// How it works:
-///   1. `start` copies the result's columns and rows and sends the save-file request;
+///   1. `start` copies the result and sends the save-file request;
 ///   2. `advance`, called from the poll of the operation that started the export, receives the
-///      dialog's answer without waiting; once a path arrives the file is written in one go;
-///   3. each step gives the status to show. In every end state the copied rows and the request
-///      are gone again.
+///      dialog's answer without waiting; a new name is written at once, a taken one waits for
+///      `answer_replace` (the program asks "Replace?") before anything is written;
+///   3. each step gives the status to show, an export failure as one (Source::Export). In every
+///      end state the copied rows and the request are gone again.
 class CsvExport {
 public:
-    /// True while the export waits for its destination.
-    bool is_waiting() const { return m_request.has_value(); }
+    /// True while the export waits for its destination or for the answer to "Replace?".
+    bool is_waiting() const { return m_request.has_value() || m_taken_path.has_value(); }
+    /// The chosen path that is already taken, while the export waits for `answer_replace`.
+    std::optional<std::string> const& taken_path() const { return m_taken_path; }
 
     /// Starts an export of `result` through `request` (normally `csv_export_request()`) and
     /// gives the status to show. Refused, with the text to answer, for a result that returns no
-    /// rows or while another export waits; the request is then never sent.
+    /// rows, one holding a value only in part, or while another export waits; the request is
+    /// then never sent.
     [[nodiscard]] std::expected<SessionStatus, std::string> start(
         QueryResult const& result, vesk_ui::portal::PickRequest request);
 
@@ -38,16 +42,16 @@ public:
     /// dialog is open or no export waits.
     [[nodiscard]] std::optional<SessionStatus> advance();
 
+    /// Answers "Replace?" for the taken path: true replaces the file in one step, false ends the
+    /// export with the file untouched. Nothing when no answer is awaited.
+    [[nodiscard]] std::optional<SessionStatus> answer_replace(bool replace);
+
 private:
-    struct PendingRows {
-        std::vector<std::string> columns;
-        std::vector<Row> rows;
-    };
+    SessionStatus write(std::string const& path, Existing existing);
 
-    SessionStatus write(std::string const& path);
-
-    std::optional<PendingRows> m_pending;
+    std::optional<QueryResult> m_pending;
     std::optional<vesk_ui::portal::PickReceiver> m_request;
+    std::optional<std::string> m_taken_path;
 };
 
 } // namespace db_client

@@ -1,6 +1,10 @@
 #include "csv_format.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <variant>
+
+#include "overloaded.hpp"
 
 namespace db_client {
 
@@ -11,6 +15,16 @@ bool is_skipped_before_formula(char character)
 {
     auto const byte = static_cast<unsigned char>(character);
     return byte <= 0x20 || byte == 0x7F;
+}
+
+/// A decimal column's text as servers send it: digits, sign, point, exponent, or a word such
+/// as NaN; nothing a CSV reader would need quoted.
+bool is_number_text(std::string_view text)
+{
+    return !text.empty() && std::ranges::all_of(text, [](char character) {
+        return (character >= '0' && character <= '9') || (character >= 'a' && character <= 'z')
+            || (character >= 'A' && character <= 'Z') || character == '.' || character == '-' || character == '+';
+    });
 }
 
 template<class Field, class Append>
@@ -58,15 +72,44 @@ void append_csv_record(std::string& out, std::span<std::string const> fields)
     append_record(out, fields, [](std::string& target, std::string const& field) { append_csv_field(target, field); });
 }
 
-void append_csv_record(std::string& out, std::span<CellValue const> cells)
+void append_csv_row(std::string& out, std::span<CellValue const> cells, std::span<ValueKind const> kinds, NullAs null_as)
 {
-    append_record(out, cells, [](std::string& target, CellValue const& cell) {
-        // A text cell's display text is the text itself: no copy needed.
-        if (auto const* text = std::get_if<std::string>(&cell))
-            append_csv_field(target, *text);
-        else
-            append_csv_field(target, cell_display_text(cell));
-    });
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        if (column > 0)
+            out.push_back(',');
+        CellValue const& cell = cells[column];
+        bool const decimal = column < kinds.size() && kinds[column] == ValueKind::Decimal;
+        std::visit(Overloaded {
+                       [&](NullCell) {
+                           if (null_as == NullAs::Word)
+                               out.append("NULL");
+                       },
+                       [&](std::int64_t) { out.append(number_text(cell)); },
+                       [&](double) { out.append(number_text(cell)); },
+                       [&](std::string const& text) {
+                           if (decimal && is_number_text(text))
+                               out.append(text);
+                           else
+                               append_csv_field(out, text);
+                       },
+                       [&](BinaryCell const& binary) { append_hex(out, binary.bytes); },
+                   },
+            cell);
+    }
+    out.push_back('\n');
+}
+
+std::string number_text(CellValue const& cell)
+{
+    if (auto const* integer = std::get_if<std::int64_t>(&cell)) {
+        char buffer[24];
+        auto const [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *integer);
+        (void)error;
+        return std::string(buffer, end);
+    }
+    if (auto const* real = std::get_if<double>(&cell))
+        return float_display_text(*real);
+    return {};
 }
 
 } // namespace db_client

@@ -82,7 +82,7 @@ TEST(ResultsExport, ClickingTheButtonWritesTheResultWhereThePersonChose)
     EXPECT_NE(workspace.drawn_text().find("Exported 8 rows to " + path.string()), std::string::npos);
     std::string const written = file_text(path);
     EXPECT_TRUE(written.starts_with("\"album\",\"artist\",\"rating\",\"release_date\"\n"
-                                    "\"Blue Hour Sessions\",\"Quiet Harbor Quartet\",\"4.9\",\"1994-09-02\"\n"))
+                                    "\"Blue Hour Sessions\",\"Quiet Harbor Quartet\",4.9,\"1994-09-02\"\n"))
         << written;
     EXPECT_EQ(std::ranges::count(written, '\n'), 9);
     EXPECT_FALSE(export_node(workspace.harness().access_tree()).states.disabled);
@@ -144,6 +144,59 @@ TEST(ResultsExport, AnExportNoPollAwaitsStillFinishes)
     ASSERT_TRUE(workspace.harness().cancel_save_dialog());
     run_while(workspace, SessionStatus::Kind::Working);
     EXPECT_EQ(app.session().status().kind, SessionStatus::Kind::Idle);
+}
+
+/// Runs frames until the confirmation card is open, for at most five seconds.
+bool run_until_card_opens(Workspace& workspace)
+{
+    for (int turn = 0; turn < 500 && !workspace.app().confirmation().is_open(); ++turn) {
+        workspace.harness().idle_for(std::chrono::milliseconds(10));
+        workspace.harness().run_frame();
+    }
+    return workspace.app().confirmation().is_open();
+}
+
+TEST(ResultsExport, ATakenNameIsAskedAboutInTheProgramBeforeAnythingIsWritten)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    auto const path = fresh_path("taken_export.csv");
+    std::ofstream(path) << "precious\n";
+    for (std::string_view const answer : { "db.confirm.cancel", "db.confirm.run" }) {
+        ASSERT_TRUE(workspace.harness().invoke(EXPORT_ID));
+        ASSERT_TRUE(workspace.harness().wait_for_save_dialog());
+        ASSERT_TRUE(workspace.harness().accept_save_dialog(path.string()));
+        ASSERT_TRUE(run_until_card_opens(workspace));
+        auto const tree = workspace.harness().access_tree();
+        auto const* card = vesk_ui::find_access_node(tree, "db.confirmation");
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->label, "Replace the existing file?");
+        EXPECT_EQ(card->value, path.string());
+        EXPECT_NE(workspace.harness().bridge_outline().find("Replace"), std::string::npos);
+        EXPECT_EQ(file_text(path), "precious\n");
+        ASSERT_TRUE(workspace.harness().invoke(answer));
+        workspace.harness().run_frame();
+        EXPECT_FALSE(app.confirmation().is_open());
+    }
+    EXPECT_EQ(app.session().status().text, "Exported 8 rows to " + path.string());
+    EXPECT_TRUE(file_text(path).starts_with("\"album\",\"artist\""));
+}
+
+TEST(ResultsExport, AFailedExportIsShownAsOneAndNotAsAFailedQuery)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    vesk_ui::portal::PickScript script;
+    app.answer_exports_with(script);
+    auto const path = std::filesystem::path(::testing::TempDir()) / "no-such-folder" / "out.csv";
+    ASSERT_TRUE(workspace.harness().invoke(EXPORT_ID));
+    script.answer(vesk_ui::portal::Picked { path.string() });
+    run_while(workspace, SessionStatus::Kind::Working);
+    EXPECT_EQ(app.session().status().kind, SessionStatus::Kind::Failed);
+    std::string const drawn = workspace.drawn_text();
+    EXPECT_NE(drawn.find("✕ Export failed: No such file or directory"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("Query failed"), std::string::npos) << drawn;
+    EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
 }
 
 } // namespace

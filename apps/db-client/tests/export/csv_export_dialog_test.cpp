@@ -50,8 +50,8 @@ TEST_F(CsvExportDialog, ChosenPathGetsTheFile)
 {
     std::string const path = m_folder.file("results.csv");
     ASSERT_TRUE(m_harness.accept_save_dialog(path));
-    EXPECT_EQ(finish(), (SessionStatus { Kind::Done, "Exported 2 rows to " + path }));
-    EXPECT_EQ(testing::read_file(path), "\"id\",\"note\"\n\"1\",\"a,b\"\n\"2\",\"'@x\"\n");
+    EXPECT_EQ(finish(), (SessionStatus { Kind::Done, "Exported 2 rows to " + path, SessionStatus::Source::Export }));
+    EXPECT_EQ(testing::read_file(path), "\"id\",\"note\"\n1,\"a,b\"\n2,\"'@x\"\n");
 }
 
 TEST_F(CsvExportDialog, CancelledDialogWritesNothing)

@@ -11,6 +11,7 @@ namespace {
 
 namespace portal = vesk_ui::portal;
 using Kind = SessionStatus::Kind;
+using Source = SessionStatus::Source;
 using testing::read_file;
 using testing::TempFolder;
 using testing::write_file;
@@ -84,8 +85,8 @@ TEST_F(CsvExportTest, PickedPathGetsTheRowsCopiedAtTheStart)
     }
     EXPECT_EQ(m_export.advance(), std::nullopt);
     m_script.answer(portal::Picked { path });
-    EXPECT_EQ(finish(), (SessionStatus { Kind::Done, "Exported 2 rows to " + path }));
-    EXPECT_EQ(read_file(path), "\"name\",\"total\"\n\"Ann\",\"'-3\"\n\"'=1+1\",\"NULL\"\n");
+    EXPECT_EQ(finish(), (SessionStatus { Kind::Done, "Exported 2 rows to " + path, Source::Export }));
+    EXPECT_EQ(read_file(path), "\"name\",\"total\"\n\"Ann\",-3\n\"'=1+1\",\n");
     EXPECT_EQ(m_export.advance(), std::nullopt);
 }
 
@@ -113,14 +114,59 @@ TEST_F(CsvExportTest, ResultWithoutRowsIsRefused)
     EXPECT_FALSE(m_export.is_waiting());
 }
 
-TEST_F(CsvExportTest, ExistingFileIsLeftUnchanged)
+TEST_F(CsvExportTest, ATakenNameIsReplacedOnlyWhenTheAnswerSaysSo)
 {
     std::string const path = m_folder.file("taken.csv");
     write_file(path, "precious,data\n");
-    start(two_rows());
-    m_script.answer(portal::Picked { path });
-    EXPECT_EQ(finish(), (SessionStatus { Kind::Failed, "CSV export failed: File exists" }));
-    EXPECT_EQ(read_file(path), "precious,data\n");
+    for (bool const replace : { false, true }) {
+        start(two_rows());
+        m_script.answer(portal::Picked { path });
+        EXPECT_EQ(advance_until_moved(m_export), (SessionStatus { Kind::Working, "Replace " + path + "?" }));
+        // Nothing is written while the question waits, and no second export starts.
+        EXPECT_TRUE(m_export.is_waiting());
+        EXPECT_EQ(m_export.taken_path(), path);
+        EXPECT_EQ(read_file(path), "precious,data\n");
+        EXPECT_FALSE(m_export.start(two_rows(), csv_export_request()));
+        auto const answered = m_export.answer_replace(replace);
+        EXPECT_FALSE(m_export.is_waiting());
+        if (!replace) {
+            EXPECT_EQ(answered, (SessionStatus { Kind::Idle, "" }));
+            EXPECT_EQ(read_file(path), "precious,data\n");
+            continue;
+        }
+        EXPECT_EQ(answered, (SessionStatus { Kind::Done, "Exported 2 rows to " + path, Source::Export }));
+        EXPECT_EQ(read_file(path), "\"name\",\"total\"\n\"Ann\",-3\n\"'=1+1\",\n");
+    }
+    EXPECT_EQ(m_export.answer_replace(true), std::nullopt);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path()), {}), 1);
+}
+
+TEST_F(CsvExportTest, AFailureIsAnExportFailureAndACutResultSaysSo)
+{
+    QueryResult cut = two_rows();
+    cut.truncated = true;
+    start(cut);
+    m_script.answer(portal::Picked { m_folder.file("missing/a.csv") });
+    EXPECT_EQ(finish(), (SessionStatus { Kind::Failed, "Export failed: No such file or directory", Source::Export }));
+
+    portal::PickScript retry;
+    ASSERT_TRUE(m_export.start(cut, csv_export_request().scripted(retry)));
+    std::string const path = m_folder.file("a.csv");
+    retry.answer(portal::Picked { path });
+    EXPECT_EQ(finish(),
+        (SessionStatus { Kind::Done, "Exported the first 2 rows to " + path + " (the result was cut at its limit)",
+            Source::Export }));
+}
+
+TEST_F(CsvExportTest, AValueHeldOnlyInPartIsRefusedBeforeTheDialog)
+{
+    QueryResult result = two_rows();
+    result.rows[1][0] = make_binary_cell(std::string(TEXT_VALUE_LIMIT + 1, 'b'));
+    auto const refused = m_export.start(result, csv_export_request().scripted(m_script));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+        "can't export the values exactly: row 2, column \"name\" holds only the first 16384 bytes of its value");
+    EXPECT_FALSE(m_export.is_waiting());
 }
 
 struct EndCase {
@@ -148,8 +194,9 @@ TEST_P(CsvExportEnd, EndsWithItsStatusAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Answers, CsvExportEnd,
     ::testing::Values(EndCase { "cancelled_returns_to_ready", portal::Cancelled {}, { Kind::Idle, "" } },
         EndCase { "dialog_failed", portal::Failed { "no screen" },
-            { Kind::Failed, "Couldn't open the save dialog: no screen" } },
-        EndCase { "dialog_closed", std::nullopt, { Kind::Failed, "CSV save dialog closed unexpectedly" } }),
+            { Kind::Failed, "Couldn't open the save dialog: no screen", Source::Export } },
+        EndCase { "dialog_closed", std::nullopt,
+            { Kind::Failed, "CSV save dialog closed unexpectedly", Source::Export } }),
     [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace
