@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "bench_summary.hpp"
-#include "csv_file.hpp"
+#include "export_writer.hpp"
 
 namespace {
 
@@ -60,7 +60,7 @@ void csv_1000x300(benchmark::State& state)
         std::abort();
     std::string const path = folder + "/out.csv";
     for (auto _ : state) {
-        auto const written = write_csv_file(path, result, NullAs::Empty, Existing::Keep);
+        auto const written = write_export_file(path, result, {}, Existing::Keep);
         if (!written)
             state.SkipWithError(written.error().c_str());
         state.PauseTiming();

@@ -106,7 +106,7 @@ std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperatio
             [&](operation::ExportCsv const& export_csv) -> std::expected<void, std::string> {
                 if (auto const refusal = export_refusal(*id, export_csv.result_generation))
                     return failure(*refusal);
-                auto started = m_export.start(*m_session.current_result(), export_request());
+                auto started = m_export.start(*m_session.current_result(), active_connection->engine, export_request());
                 if (!started)
                     return std::unexpected(std::move(started.error()));
                 m_session.show_status(std::move(*started));
@@ -251,7 +251,7 @@ bool DbClientApp::dispatch(DbAction const& action)
 
 vesk_ui::portal::PickRequest DbClientApp::export_request() const
 {
-    auto request = csv_export_request();
+    auto request = result_export_request();
     if (m_export_script)
         return std::move(request).scripted(*m_export_script);
     return request;

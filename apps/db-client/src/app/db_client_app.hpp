@@ -12,7 +12,7 @@
 #include "db_catalog.hpp"
 #include "confirmation_card.hpp"
 #include "connection_dialog.hpp"
-#include "csv_export.hpp"
+#include "result_export.hpp"
 #include "db_client_operation.hpp"
 #include "query_divider.hpp"
 #include "query_editor_child.hpp"
@@ -282,7 +282,7 @@ private:
     SnippetsMenu m_snippets_menu;
     ConfirmationCard m_card;
     ConnectionDialog m_dialog;
-    CsvExport m_export;
+    ResultExport m_export;
     vesk_ui::EmptyState m_empty_state;
     ResultGrid m_query_grid;
     ResultGrid m_data_grid;

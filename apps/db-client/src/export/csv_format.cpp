@@ -27,19 +27,6 @@ bool is_number_text(std::string_view text)
     });
 }
 
-template<class Field, class Append>
-void append_record(std::string& out, std::span<Field const> fields, Append append)
-{
-    bool first = true;
-    for (auto const& field : fields) {
-        if (!first)
-            out.push_back(',');
-        first = false;
-        append(out, field);
-    }
-    out.push_back('\n');
-}
-
 } // namespace
 
 bool needs_formula_guard(std::string_view text)
@@ -67,16 +54,22 @@ void append_csv_field(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
-void append_csv_record(std::string& out, std::span<std::string const> fields)
+void append_csv_record(std::string& out, std::span<std::string const> fields, char separator)
 {
-    append_record(out, fields, [](std::string& target, std::string const& field) { append_csv_field(target, field); });
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        if (index > 0)
+            out.push_back(separator);
+        append_csv_field(out, fields[index]);
+    }
+    out.push_back('\n');
 }
 
-void append_csv_row(std::string& out, std::span<CellValue const> cells, std::span<ValueKind const> kinds, NullAs null_as)
+void append_csv_row(
+    std::string& out, std::span<CellValue const> cells, std::span<ValueKind const> kinds, NullAs null_as, char separator)
 {
     for (std::size_t column = 0; column < cells.size(); ++column) {
         if (column > 0)
-            out.push_back(',');
+            out.push_back(separator);
         CellValue const& cell = cells[column];
         bool const decimal = column < kinds.size() && kinds[column] == ValueKind::Decimal;
         std::visit(Overloaded {

@@ -1,5 +1,7 @@
 #include "export_writer.hpp"
 
+#include <utility>
+
 #include "json_format.hpp"
 #include "sql_format.hpp"
 

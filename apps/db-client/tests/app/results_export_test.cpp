@@ -67,7 +67,7 @@ TEST(ResultsExport, ClickingTheButtonWritesTheResultWhereThePersonChose)
     EXPECT_EQ(workspace.harness().host().cursor_shape(), vesk_ui::CursorShape::Pointer);
 
     workspace.harness().click(button.center());
-    EXPECT_EQ(app.session().status().text, "Choose where to save the CSV…");
+    EXPECT_EQ(app.session().status().text, "Choose where to save the export…");
     ASSERT_TRUE(workspace.harness().wait_for_save_dialog());
     // While the dialog is open the button does not offer a second export.
     workspace.harness().run_frame();
@@ -139,7 +139,7 @@ TEST(ResultsExport, AnExportNoPollAwaitsStillFinishes)
     EXPECT_NE(workspace.drawn_text().find("Ready"), std::string::npos);
 
     EXPECT_TRUE(workspace.harness().invoke(EXPORT_ID));
-    EXPECT_EQ(app.session().status().text, "Choose where to save the CSV…");
+    EXPECT_EQ(app.session().status().text, "Choose where to save the export…");
     ASSERT_TRUE(workspace.harness().wait_for_save_dialog());
     ASSERT_TRUE(workspace.harness().cancel_save_dialog());
     run_while(workspace, SessionStatus::Kind::Working);

@@ -125,7 +125,7 @@ TEST_F(TypedActions, ExportWritesTheResultWhereThePersonChose)
     std::string const id = m_workspace.connection_id(0);
     auto const generation = app().session().result_generation();
     ASSERT_TRUE(std::holds_alternative<typed::Pending>(begin(FIRST, operation::ExportCsv { id, generation })));
-    EXPECT_EQ(app().session().status().text, "Choose where to save the CSV…");
+    EXPECT_EQ(app().session().status().text, "Choose where to save the export…");
     ASSERT_TRUE(m_workspace.harness().wait_for_save_dialog());
     auto const again = app().execute_operation(operation::ExportCsv { id, generation });
     ASSERT_FALSE(again);

@@ -1,6 +1,6 @@
 // The export as a person runs it: the real save-file request, answered in Qt's own dialog (the
 // test runs with no session bus, so there is no portal), then the file on disk.
-#include "csv_export.hpp"
+#include "result_export.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
         result.returns_rows = true;
         result.columns = { "id", "note" };
         result.rows = { { std::int64_t { 1 }, std::string("a,b") }, { std::int64_t { 2 }, std::string("@x") } };
-        auto started = m_export.start(result, csv_export_request());
+        auto started = m_export.start(result, Engine::Sqlite, result_export_request());
         EXPECT_TRUE(started) << started.error();
         EXPECT_EQ(m_harness.wait_for_save_dialog(), "Export query results");
         EXPECT_EQ(m_export.advance(), std::nullopt);
@@ -43,7 +43,7 @@ protected:
 
     testing::TempFolder m_folder;
     vesk_ui::testing::Harness m_harness;
-    CsvExport m_export;
+    ResultExport m_export;
 };
 
 TEST_F(CsvExportDialog, ChosenPathGetsTheFile)

@@ -36,7 +36,7 @@ TEST(ExportedValues, Postgres)
 {
     TempFolder folder;
     LiveConnection connection = open(Engine::Postgres, folder);
-    expect_exported_exactly(connection,
+    expect_exported_exactly(connection, Engine::Postgres,
         with_texts({ { "CAST(-3 AS int4)", Number { "-3" } },
             { "CAST(-9223372036854775808 AS int8)", Number { "-9223372036854775808" } },
             { "CAST('1e-7' AS float8)", 1e-7 }, { "CAST('0.1234567891' AS float8)", 0.1234567891 },
@@ -49,7 +49,7 @@ TEST(ExportedValues, Mysql)
 {
     TempFolder folder;
     LiveConnection connection = open(Engine::Mysql, folder);
-    expect_exported_exactly(connection,
+    expect_exported_exactly(connection, Engine::Mysql,
         with_texts({ { "-3", Number { "-3" } }, { "CAST(1e-7 AS DOUBLE)", 1e-7 }, { "0.1234567891e0", 0.1234567891 },
             { "CAST('-12345678901234567890.000001' AS DECIMAL(30,6))", Number { "-12345678901234567890.000001" } },
             { "x'00ff41'", Bytes { "\0\xff" "A"s } } }));
@@ -59,7 +59,7 @@ TEST(ExportedValues, Sqlite)
 {
     TempFolder folder;
     LiveConnection connection = open(Engine::Sqlite, folder);
-    expect_exported_exactly(connection,
+    expect_exported_exactly(connection, Engine::Sqlite,
         with_texts({ { "-3", Number { "-3" } }, { "1e-7", 1e-7 }, { "0.1234567891", 0.1234567891 },
             { "x'00ff41'", Bytes { "\0\xff" "A"s } } }));
 }

@@ -1,4 +1,4 @@
-#include "csv_file.hpp"
+#include "export_writer.hpp"
 #include "csv_format.hpp"
 
 #include <algorithm>
@@ -115,7 +115,7 @@ TEST_F(CsvFile, WritesHeaderAndRowsWithLineFeeds)
     std::string const path = m_folder.file("out.csv");
     auto const result = result_of({ "id", "note \"n\"" },
         { { std::int64_t { 1 }, std::string("a,b\nc") }, { NullCell {}, std::string("=HYPERLINK(\"x\")") } });
-    ASSERT_TRUE(write_csv_file(path, result, NullAs::Empty, Existing::Keep));
+    ASSERT_TRUE(write_export_file(path, result, {}, Existing::Keep));
     EXPECT_EQ(read_file(path),
         "\"id\",\"note \"\"n\"\"\"\n"
         "1,\"a,b\nc\"\n"
@@ -131,7 +131,7 @@ TEST_F(CsvFile, AnExistingFileIsTouchedOnlyWhenReplaced)
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     auto const result = result_of({ "a" }, { { std::int64_t { 1 } } });
 
-    auto const kept = write_csv_file(path, result, NullAs::Empty, Existing::Keep);
+    auto const kept = write_export_file(path, result, {}, Existing::Keep);
     ASSERT_FALSE(kept);
     EXPECT_EQ(kept.error(), "File exists");
     EXPECT_EQ(read_file(path), original);
@@ -140,7 +140,7 @@ TEST_F(CsvFile, AnExistingFileIsTouchedOnlyWhenReplaced)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(entries(m_folder.path()), std::vector<std::string> { "taken.csv" });
 
-    ASSERT_TRUE(write_csv_file(path, result, NullAs::Empty, Existing::Replace));
+    ASSERT_TRUE(write_export_file(path, result, {}, Existing::Replace));
     EXPECT_EQ(read_file(path), "\"a\"\n1\n");
     EXPECT_EQ(entries(m_folder.path()), std::vector<std::string> { "taken.csv" });
 }
@@ -148,13 +148,13 @@ TEST_F(CsvFile, AnExistingFileIsTouchedOnlyWhenReplaced)
 TEST_F(CsvFile, FailuresCarryTheSystemsTextAndLeaveNothing)
 {
     auto const result = result_of({ "a" }, {});
-    auto const missing_folder = write_csv_file(m_folder.file("no/such/folder.csv"), result, NullAs::Empty, Existing::Keep);
+    auto const missing_folder = write_export_file(m_folder.file("no/such/folder.csv"), result, {}, Existing::Keep);
     ASSERT_FALSE(missing_folder);
     EXPECT_EQ(missing_folder.error(), "No such file or directory");
 
     ASSERT_TRUE(std::filesystem::create_directory(m_folder.file("folder")));
     for (Existing const existing : { Existing::Keep, Existing::Replace }) {
-        auto const folder = write_csv_file(m_folder.file("folder"), result, NullAs::Empty, existing);
+        auto const folder = write_export_file(m_folder.file("folder"), result, {}, existing);
         ASSERT_FALSE(folder);
         EXPECT_EQ(folder.error(), existing == Existing::Keep ? "File exists" : "Is a directory");
     }
@@ -186,7 +186,7 @@ TEST_F(FullDisk, AFailedWriteLeavesNoFileAndTheOldOneWhole)
 {
     std::string const path = m_folder.file("rows.csv");
     auto const result = result_of({ "x" }, std::vector<Row>(5000, Row { std::string(40, 'x') }));
-    auto const first = write_csv_file(path, result, NullAs::Empty, Existing::Keep);
+    auto const first = write_export_file(path, result, {}, Existing::Keep);
     ASSERT_FALSE(first);
     EXPECT_EQ(first.error(), "No space left on device");
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.path()));
@@ -194,14 +194,14 @@ TEST_F(FullDisk, AFailedWriteLeavesNoFileAndTheOldOneWhole)
     // Retrying under the same name is not blocked, and a replaced file survives a failed write.
     std::string const original = "id\n1\n";
     write_file(path, original);
-    auto const replacing = write_csv_file(path, result, NullAs::Empty, Existing::Replace);
+    auto const replacing = write_export_file(path, result, {}, Existing::Replace);
     ASSERT_FALSE(replacing);
     EXPECT_EQ(replacing.error(), "No space left on device");
     EXPECT_EQ(read_file(path), original);
     EXPECT_EQ(entries(m_folder.path()), std::vector<std::string> { "rows.csv" });
 
     auto const small = result_of({ "x" }, { { std::int64_t { 7 } } });
-    ASSERT_TRUE(write_csv_file(path, small, NullAs::Empty, Existing::Replace));
+    ASSERT_TRUE(write_export_file(path, small, {}, Existing::Replace));
     EXPECT_EQ(read_file(path), "\"x\"\n7\n");
 }
 
@@ -209,7 +209,7 @@ TEST_F(CsvFile, NewFileTakesTheUmask)
 {
     mode_t const previous = ::umask(027);
     std::string const path = m_folder.file("mode.csv");
-    auto const written = write_csv_file(path, result_of({ "a" }, {}), NullAs::Empty, Existing::Keep);
+    auto const written = write_export_file(path, result_of({ "a" }, {}), {}, Existing::Keep);
     ::umask(previous);
     ASSERT_TRUE(written);
     struct stat info { };

@@ -1,4 +1,4 @@
-#include "csv_export.hpp"
+#include "result_export.hpp"
 
 #include <sys/stat.h>
 #include <utility>
@@ -10,14 +10,31 @@ namespace db_client {
 
 namespace portal = vesk_ui::portal;
 
-portal::PickRequest csv_export_request()
+namespace {
+
+/// The table an SQL export's statements name: the file's name without its extension.
+std::string table_for_path(std::string_view path)
 {
-    return portal::PickRequest::save("Export query results", "Export CSV", "query-results.csv")
-        .filter(portal::FileFilter("CSV (comma-separated values)").glob("*.csv"))
-        .thread_name("db-client-export-csv");
+    std::string_view name = path.substr(path.rfind('/') + 1);
+    if (std::size_t const dot = name.rfind('.'); dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return name.empty() ? std::string("exported") : std::string(name);
 }
 
-std::expected<SessionStatus, std::string> CsvExport::start(QueryResult const& result, portal::PickRequest request)
+} // namespace
+
+portal::PickRequest result_export_request()
+{
+    return portal::PickRequest::save("Export query results", "Export", "query-results.csv")
+        .filter(portal::FileFilter("CSV (comma-separated values)").glob("*.csv"))
+        .filter(portal::FileFilter("TSV (tab-separated values)").glob("*.tsv"))
+        .filter(portal::FileFilter("JSON (an array of objects)").glob("*.json"))
+        .filter(portal::FileFilter("SQL INSERT statements").glob("*.sql"))
+        .thread_name("db-client-export");
+}
+
+std::expected<SessionStatus, std::string> ResultExport::start(
+    QueryResult const& result, Engine engine, portal::PickRequest request)
 {
     if (!result.returns_rows)
         return std::unexpected("only row-returning query results can be exported as CSV");
@@ -26,11 +43,12 @@ std::expected<SessionStatus, std::string> CsvExport::start(QueryResult const& re
     if (auto const refusal = cut_value_refusal(result))
         return std::unexpected("can't export the values exactly: " + *refusal);
     m_pending = result;
+    m_engine = engine;
     m_request.emplace(std::move(request).send());
-    return SessionStatus { SessionStatus::Kind::Working, "Choose where to save the CSV…" };
+    return SessionStatus { SessionStatus::Kind::Working, "Choose where to save the export…" };
 }
 
-std::optional<SessionStatus> CsvExport::advance()
+std::optional<SessionStatus> ResultExport::advance()
 {
     if (!m_request)
         return std::nullopt;
@@ -44,7 +62,7 @@ std::optional<SessionStatus> CsvExport::advance()
             [](portal::NothingYet) -> std::optional<SessionStatus> { return std::nullopt; },
             [&](portal::Closed) -> std::optional<SessionStatus> {
                 m_pending.reset();
-                return SessionStatus { SessionStatus::Kind::Failed, "CSV save dialog closed unexpectedly",
+                return SessionStatus { SessionStatus::Kind::Failed, "the save dialog closed unexpectedly",
                     SessionStatus::Source::Export };
             },
             [&](portal::Cancelled) -> std::optional<SessionStatus> {
@@ -70,7 +88,7 @@ std::optional<SessionStatus> CsvExport::advance()
         outcome);
 }
 
-std::optional<SessionStatus> CsvExport::answer_replace(bool replace)
+std::optional<SessionStatus> ResultExport::answer_replace(bool replace)
 {
     if (!m_taken_path)
         return std::nullopt;
@@ -81,10 +99,12 @@ std::optional<SessionStatus> CsvExport::answer_replace(bool replace)
     return SessionStatus { SessionStatus::Kind::Idle, {} };
 }
 
-SessionStatus CsvExport::write(std::string const& path, Existing existing)
+SessionStatus ResultExport::write(std::string const& path, Existing existing)
 {
     QueryResult const pending = std::exchange(m_pending, std::nullopt).value();
-    if (auto written = write_csv_file(path, pending, NullAs::Empty, existing); !written)
+    ExportSettings const settings { format_for_path(path).value_or(ExportFormat::Csv), NullAs::Empty, m_engine,
+        table_for_path(path) };
+    if (auto written = write_export_file(path, pending, settings, existing); !written)
         return { SessionStatus::Kind::Failed, "Export failed: " + written.error(), SessionStatus::Source::Export };
     std::string const rows = std::to_string(pending.rows.size()) + (pending.rows.size() == 1 ? " row" : " rows");
     if (pending.truncated)
