@@ -151,7 +151,7 @@ void add_result(Builder& builder, Session const& session, std::string const& c)
     };
     if (result->returns_rows)
         verbs.push_back(
-            operation_verb("export_csv", "Export CSV", operation::ExportCsv { c, generation }, CHANGES_SOMETHING));
+            operation_verb("export_csv", "Export…", operation::ExportCsv { c, generation }, CHANGES_SOMETHING));
     builder.add(resource(resource_id("query-result", { c, std::to_string(generation) }), "database.query-result",
                     summary, std::move(verbs)),
         EntryText { "Current query result", summary, "query result " + summary, "show" });

@@ -47,7 +47,7 @@ struct DbCatalog {
 std::optional<vesk_actions::resource::Resource> catalog_resource(DbCatalog const& catalog, std::string_view id);
 
 /// The workspace itself ("database"), built afresh on every call: Run SQL, Save current query
-/// while the editor holds more than white space, and Export CSV of the current result.
+/// while the editor holds more than white space, and Export… of the current result.
 vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs);
 
 } // namespace db_client

@@ -35,13 +35,13 @@ ActionSpec run_sql_verb(Session const& session)
     return verb;
 }
 
-/// The current result's Export CSV, offered here too so that it is found without searching for
+/// The current result's Export…, offered here too so that it is found without searching for
 /// the result; while nothing can be exported it is unavailable with the operation's own refusal.
 ActionSpec export_csv_verb(Session const& session)
 {
     SavedConnection const* active = session.active_connection();
     auto const& result = session.current_result();
-    auto verb = operation_verb("export_csv", "Export CSV",
+    auto verb = operation_verb("export_csv", "Export…",
         operation::ExportCsv { active ? active->id.to_text() : "", session.result_generation() }, CHANGES_SOMETHING);
     if (!active || !result)
         verb.unavailable = Unavailable { "no_result", std::string(NO_RESULT_TO_EXPORT) };

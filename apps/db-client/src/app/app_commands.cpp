@@ -22,10 +22,10 @@ Commands DbClientApp::declare_commands()
         .expanded = [this] { return m_snippets_menu.is_open(); },
         .in_palette = false });
     commands.add({ .id = "db.results.export",
-        .label = "Export CSV",
+        .label = "Export…",
         .unavailable = [this] { return shown_result_export_refusal(); },
         .run = [this](Context&) { export_shown_result(); },
-        // The palette offers the result's own Export CSV verb.
+        // The palette offers the result's own Export… verb.
         .in_palette = false });
     commands.add({ .id = "db.new-connection",
         .label = "New connection",

@@ -46,7 +46,7 @@ struct HitRegions {
     vesk_ui::Rect new_connection;
     vesk_ui::Rect run;
     vesk_ui::Rect snippets;
-    /// The results header's "Export CSV" button, while a query result is held.
+    /// The results header's "Export…" button, while a query result is held.
     vesk_ui::Rect export_csv;
 };
 

@@ -69,10 +69,10 @@ struct WorkspaceRects {
 
 WorkspaceRects lay_out_workspace(LayoutInput const& input);
 
-/// The least width the results header keeps for its text beside the "Export CSV" button.
+/// The least width the results header keeps for its text beside the "Export…" button.
 inline constexpr double MIN_HEADER_TEXT = 96;
 
-/// The results header's line of text and, at its right end, the "Export CSV" button.
+/// The results header's line of text and, at its right end, the "Export…" button.
 struct ResultsHeaderParts {
     vesk_ui::Rect text;
     /// Empty when no button is asked for, or when the text would keep less than MIN_HEADER_TEXT.

@@ -193,7 +193,7 @@ TEST_F(CatalogTest, TheWorkspaceExportsOnlyAResultWithRows)
 {
     auto const export_of = [&] { return *workspace_resource(inputs()).verb("export_csv"); };
     auto const offered = export_of();
-    EXPECT_EQ(offered.label, "Export CSV");
+    EXPECT_EQ(offered.label, "Export…");
     EXPECT_FALSE(offered.unavailable) << "the sample workspace starts with a result";
     EXPECT_FALSE(offered.is_destructive);
     EXPECT_EQ(offered.effect_class, 1);

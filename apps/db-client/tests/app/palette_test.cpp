@@ -163,13 +163,13 @@ TEST_F(PaletteTest, ExportCsvWritesTheResultWhereThePersonChose)
     std::string const path = folder.file("albums.csv");
 
     search("export");
-    run_titled("Export CSV");
+    run_titled("Export…");
     EXPECT_EQ(palette().stage(), Stage::Waiting);
     EXPECT_EQ(script.wait_until_asked().request.suggested_name(), "query-results.csv");
     script.answer(vesk_ui::portal::Picked { path });
     wait_for_answer();
 
-    EXPECT_EQ(palette().notice(), (Notice { "Export CSV — done", Notice::Tone::Done }));
+    EXPECT_EQ(palette().notice(), (Notice { "Export… — done", Notice::Tone::Done }));
     EXPECT_EQ(app().session().status().text, "Exported 8 rows to " + path);
     EXPECT_TRUE(db_client::testing::read_file(path).starts_with("\"album\",\"artist\",\"rating\",\"release_date\""));
 }
@@ -194,7 +194,7 @@ TEST_F(UnconnectedPaletteTest, AnUnavailableVerbShowsWhyAndDoesNotRun)
         char const* message;
     };
     for (Case const verb : { Case { "Run SQL", "Open a saved connection before running SQL" },
-             Case { "Export CSV", "there is no query result to export" } }) {
+             Case { "Export…", "there is no query result to export" } }) {
         search(verb.title);
         run_titled(verb.title);
         EXPECT_EQ(palette().stage(), Stage::Searching) << verb.title;

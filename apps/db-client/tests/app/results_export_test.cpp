@@ -60,9 +60,9 @@ TEST(ResultsExport, ClickingTheButtonWritesTheResultWhereThePersonChose)
     auto const before = workspace.harness().access_tree();
     vesk_ui::AccessNode const& node = export_node(before);
     EXPECT_EQ(node.role, vesk_ui::AccessRole::Button);
-    EXPECT_EQ(node.label, "Export CSV");
+    EXPECT_EQ(node.label, "Export…");
     EXPECT_FALSE(node.states.disabled);
-    EXPECT_NE(workspace.harness().bridge_outline().find("Export CSV"), std::string::npos);
+    EXPECT_NE(workspace.harness().bridge_outline().find("Export…"), std::string::npos);
     workspace.harness().move_pointer(button.center());
     EXPECT_EQ(workspace.harness().host().cursor_shape(), vesk_ui::CursorShape::Pointer);
 

@@ -16,7 +16,7 @@ using Kind = SessionStatus::Kind;
 class CsvExportDialog : public ::testing::Test {
 protected:
     CsvExportDialog()
-        : m_harness(std::make_unique<vesk_ui::EmptyState>("Results", "", "Export CSV", "test.export"))
+        : m_harness(std::make_unique<vesk_ui::EmptyState>("Results", "", "Export…", "test.export"))
     {
         m_harness.run_frame();
         QueryResult result;
