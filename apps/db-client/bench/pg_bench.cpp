@@ -11,7 +11,9 @@
 //   decode_1000          1000 rows of 10 mixed columns (int, numeric, text, timestamptz, jsonb,
 //                        int4[], ...) read into a QueryResult, against psql fetching the same rows
 //                        to /dev/null in the same run (psql runs the query PSQL_REPEATS times in
-//                        one process, so its connection start is spread thin).
+//                        one process, so its connection start is spread thin);
+//   stop_latency         a session's Stop of a running pg_sleep: from the request to the
+//                        server showing the backend idle.
 #include "bench_summary.hpp"
 #include "pg_connection.hpp"
 #include "session.hpp"
@@ -21,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -269,6 +272,40 @@ void psql_1000(benchmark::State& state)
 
 // Registration order is run order: the catalog schema exists alone while it is measured, and
 // the 9000 more tables only while the last one runs.
+/// The backend's state as pg_stat_activity shows it to the bench's own connection.
+std::string backend_state(std::string const& pid)
+{
+    auto const result = run("SELECT state FROM pg_stat_activity WHERE pid = " + pid);
+    return result.rows.empty() ? "" : cell_display_text(result.rows[0][0]);
+}
+
+void stop_latency(benchmark::State& state)
+{
+    Session session;
+    session.set_connections({ server() });
+    session.connect_active();
+    session.wait_for_replies();
+    session.run_query("SELECT pg_backend_pid()");
+    session.wait_for_replies();
+    if (!session.current_result() || session.current_result()->rows.empty())
+        fail("the session did not connect: " + session.status().text);
+    std::string const pid = cell_display_text(session.current_result()->rows[0][0]);
+    for (auto _ : state) {
+        session.run_query("SELECT pg_sleep(60)");
+        while (backend_state(pid) != "active")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto const asked = std::chrono::steady_clock::now();
+        if (!session.request_cancel())
+            fail("the running statement could not be stopped");
+        while (backend_state(pid) == "active")
+            ;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+        session.wait_for_replies();
+        // The postmaster's second signal may trail the first; let it land on an idle session.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 BENCHMARK(catalog_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(row_counts_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(insert_reply_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -276,6 +313,7 @@ BENCHMARK(first_1000_of_10m)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 BENCHMARK(decode_1000)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(psql_1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(catalog_10000_tables)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(stop_latency)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -289,5 +327,6 @@ int main(int argc, char** argv)
         vesk_bench::print_bench("pg.catalog_10000_tables", runs.at("catalog_10000_tables").real_ns / 1e6, "ms");
         vesk_bench::print_bench("pg.first_1000_of_10m", runs.at("first_1000_of_10m").real_ns / 1e6, "ms");
         vesk_bench::print_bench("pg.decode_1000_vs_psql", runs.at("decode_1000").real_ns / psql_per_query, "ratio");
+        vesk_bench::print_bench("pg.stop_latency", runs.at("stop_latency").real_ns / 1e6, "ms");
     });
 }

@@ -169,7 +169,17 @@ void add_transaction_and_history(Builder& builder, Session const& session, std::
                     "rollback", "Roll back transaction", operation::RunQuery { c, "ROLLBACK" }, CHANGES_SOMETHING)
                     .destructive(),
             }),
-        EntryText { "Transaction", "Active database", "transaction begin commit rollback", "begin" });
+        EntryText { "Begin transaction", "Active database", "transaction begin start", "begin" });
+    // Commit and roll back are found under their own names, each running its own verb.
+    builder.add(resource(resource_id("transaction-commit", { c }), "database.transaction", "Commit transaction",
+                    { operation_verb("commit", "Commit transaction", operation::RunQuery { c, "COMMIT" }, CHANGES_SOMETHING)
+                            .destructive() }),
+        EntryText { "Commit transaction", "Active database", "commit transaction", "commit" });
+    builder.add(resource(resource_id("transaction-rollback", { c }), "database.transaction", "Roll back transaction",
+                    { operation_verb(
+                        "rollback", "Roll back transaction", operation::RunQuery { c, "ROLLBACK" }, CHANGES_SOMETHING)
+                            .destructive() }),
+        EntryText { "Roll back transaction", "Active database", "rollback roll back transaction abort", "rollback" });
     builder.add(resource(resource_id("query-history", { c }), "database.query-history", "Local query history", {}),
         std::nullopt);
     for (auto const& entry : session.history()) {
@@ -206,7 +216,7 @@ void add_saved_queries(Builder& builder, Session const& session, std::vector<Sav
 
 std::size_t expected_resources(CatalogInputs const& inputs, std::size_t saved_queries)
 {
-    std::size_t count = inputs.session.connections().size() + inputs.session.history().size() + saved_queries + 5;
+    std::size_t count = inputs.session.connections().size() + inputs.session.history().size() + saved_queries + 7;
     for (auto const& schema : inputs.session.catalog()) {
         count += 1 + schema.tables.size();
         for (auto const& table : schema.tables)

@@ -12,8 +12,9 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 8> VARIANT_NAMES = {
+constexpr std::array<std::string_view, 10> VARIANT_NAMES = {
     "FocusCatalog", "ShowResult", "RunHistory", "RunQuery", "Connect", "BrowseTable", "ExportCsv", "RefreshCatalog",
+    "RunScript", "StopQuery",
 };
 
 constexpr std::uint64_t ANY = std::numeric_limits<std::uint64_t>::max();
@@ -60,19 +61,25 @@ std::expected<DbClientOperation, std::string> decode_fields(TaggedVariant const&
         TRY_FIELD(generation, fields->number(1, ANY));
         return operation::RunHistory { std::move(*id), *generation };
     }
-    case 3: {
+    case 3:
+    case 8: {
         TRY_FIELD(fields, fields_of(variant, run));
         TRY_FIELD(id, fields->text(0));
         TRY_FIELD(sql, fields->text(1));
-        return operation::RunQuery { std::move(*id), std::move(*sql) };
+        if (variant.index == 3)
+            return operation::RunQuery { std::move(*id), std::move(*sql) };
+        return operation::RunScript { std::move(*id), std::move(*sql) };
     }
     case 4:
-    case 7: {
+    case 7:
+    case 9: {
         TRY_FIELD(fields, fields_of(variant, connect));
         TRY_FIELD(id, fields->text(0));
         if (variant.index == 4)
             return operation::Connect { std::move(*id) };
-        return operation::RefreshCatalog { std::move(*id) };
+        if (variant.index == 7)
+            return operation::RefreshCatalog { std::move(*id) };
+        return operation::StopQuery { std::move(*id) };
     }
     default: {
         TRY_FIELD(fields, fields_of(variant, browse));
@@ -108,7 +115,12 @@ std::string encode_operation(DbClientOperation const& operation)
                        fields["connection_id"] = run.connection_id;
                        fields["sql"] = run.sql;
                    },
+                   [&](operation::RunScript const& run) {
+                       fields["connection_id"] = run.connection_id;
+                       fields["sql"] = run.sql;
+                   },
                    [&](operation::Connect const& connect) { fields["connection_id"] = connect.connection_id; },
+                   [&](operation::StopQuery const& stop) { fields["connection_id"] = stop.connection_id; },
                    [&](operation::BrowseTable const& browse) {
                        fields["connection_id"] = browse.connection_id;
                        fields["schema"] = browse.schema;

@@ -33,6 +33,17 @@ struct RunQuery {
     std::string sql;
     bool operator==(RunQuery const&) const = default;
 };
+/// Runs the statements of `sql` one after the other, stopping at the first failure.
+struct RunScript {
+    std::string connection_id;
+    std::string sql;
+    bool operator==(RunScript const&) const = default;
+};
+/// Stops the query running on the connection.
+struct StopQuery {
+    std::string connection_id;
+    bool operator==(StopQuery const&) const = default;
+};
 struct Connect {
     std::string connection_id;
     bool operator==(Connect const&) const = default;
@@ -57,7 +68,8 @@ struct RefreshCatalog {
 } // namespace operation
 
 using DbClientOperation = std::variant<operation::FocusCatalog, operation::ShowResult, operation::RunHistory,
-    operation::RunQuery, operation::Connect, operation::BrowseTable, operation::ExportCsv, operation::RefreshCatalog>;
+    operation::RunQuery, operation::Connect, operation::BrowseTable, operation::ExportCsv, operation::RefreshCatalog,
+    operation::RunScript, operation::StopQuery>;
 
 inline constexpr std::string_view DB_CLIENT_OPERATION_KIND = "db_client.operation";
 

@@ -60,6 +60,26 @@ ActionSpec refresh_schema_verb(Session const& session)
     return verb;
 }
 
+/// Runs the editor's whole text as it was when the resource was built.
+ActionSpec run_script_verb(Session const& session, std::string_view editor_sql)
+{
+    SavedConnection const* active = session.active_connection();
+    auto verb = operation_verb("run_script", "Run script",
+        operation::RunScript { active ? active->id.to_text() : "", std::string(editor_sql) }, CHANGES_SOMETHING);
+    if (!(active && session.connected()))
+        verb.unavailable = Unavailable { "not_connected", "Open a saved connection before running SQL" };
+    return verb;
+}
+
+ActionSpec stop_query_verb(Session const& session)
+{
+    SavedConnection const* active = session.active_connection();
+    auto verb = operation_verb("stop", "Stop query", operation::StopQuery { active ? active->id.to_text() : "" }, CHANGES_SOMETHING);
+    if (!session.running())
+        verb.unavailable = Unavailable { "not_running", "No query is running" };
+    return verb;
+}
+
 } // namespace
 
 vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs)
@@ -74,6 +94,9 @@ vesk_actions::resource::Resource workspace_resource(CatalogInputs const& inputs)
             }));
     workspace.verbs.push_back(export_csv_verb(inputs.session));
     workspace.verbs.push_back(refresh_schema_verb(inputs.session));
+    workspace.verbs.push_back(stop_query_verb(inputs.session));
+    if (!trim_sql(inputs.editor_sql).empty())
+        workspace.verbs.push_back(run_script_verb(inputs.session, inputs.editor_sql));
     return workspace;
 }
 

@@ -112,6 +112,23 @@ AccessNode DbClientApp::tab_panel_access() const
             for (auto& child_node : collect_access_nodes(*child))
                 panel.children.push_back(std::move(child_node));
     }
+    if (shows_query_page()) {
+        // The header as drawn, with the running time, and the whole of a failure's text.
+        AccessNode header = node(AccessRole::Status, "Results header", "db.results.header");
+        header.value = results_header(Clock::now());
+        header.description = header.value;
+        header.rect = m_rects.results_header;
+        panel.children.push_back(std::move(header));
+        if (m_session.status().kind == SessionStatus::Kind::Failed) {
+            AccessNode error = node(AccessRole::Status, "Query error", "db.results.error");
+            error.value = m_session.status().text;
+            panel.children.push_back(std::move(error));
+        }
+        for (CommandButton const* button : { &m_commit_button, &m_rollback_button }) {
+            if (auto button_node = button->accessibility())
+                panel.children.push_back(std::move(*button_node));
+        }
+    }
     if (auto const& result = m_session.current_result()) {
         AccessNode results = node(AccessRole::Table, "Query results", "db.query-results");
         results.value = result_summary(*result);

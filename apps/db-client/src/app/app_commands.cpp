@@ -16,6 +16,37 @@ Commands DbClientApp::declare_commands()
         .label = "Run query",
         .shortcut = Shortcut { Key::Enter },
         .run = [this](Context&) { request_run(); } });
+    commands.add({ .id = "db.query.run-script",
+        .label = "Run script",
+        .shortcut = Shortcut { Key::Enter, 0, true, true },
+        .run = [this](Context&) { request_run(RunScope::Script); },
+        // The palette offers the workspace's own Run script verb, which holds the text.
+        .in_palette = false });
+    // Escape reaches it only when no menu, card or dialog is open: those take every key.
+    commands.add({ .id = "db.query.stop",
+        .label = "Stop query",
+        .shortcut = Shortcut { Key::Escape, 0, false },
+        .unavailable = [this] { return m_session.running() ? std::nullopt : std::optional<std::string>("No query is running"); },
+        .run = [this](Context&) { stop_query(); },
+        // The palette offers the workspace's own Stop query verb.
+        .in_palette = false });
+    commands.add({ .id = "db.results.commit",
+        .label = "Commit",
+        .unavailable = [this] {
+            return m_session.transaction() == TransactionState::Open ? std::nullopt
+                                                                     : std::optional<std::string>("No transaction is open");
+        },
+        .run = [this](Context&) { run_statements({ ScriptStatement { "COMMIT", 0 } }); },
+        // The palette has Commit transaction and Roll back transaction.
+        .in_palette = false });
+    commands.add({ .id = "db.results.rollback",
+        .label = "Rollback",
+        .unavailable = [this] {
+            return m_session.transaction() == TransactionState::None ? std::optional<std::string>("No transaction is open")
+                                                                     : std::nullopt;
+        },
+        .run = [this](Context&) { run_statements({ ScriptStatement { "ROLLBACK", 0 } }); },
+        .in_palette = false });
     commands.add({ .id = "db.query.snippets",
         .label = "SQL snippets",
         .run = [this](Context& context) { toggle_snippets_menu(context); },
@@ -47,6 +78,9 @@ std::vector<std::unique_ptr<CommandButton>> DbClientApp::make_toolbar() const
     std::vector<std::unique_ptr<CommandButton>> toolbar;
     toolbar.push_back(std::make_unique<CommandButton>(m_commands, "db.query.run",
         CommandButton::Style { ButtonStyle::Emphasised, 13, true, "▶  Run", 150 }));
+    // Drawn in Run's place while a query runs.
+    toolbar.push_back(std::make_unique<CommandButton>(m_commands, "db.query.stop",
+        CommandButton::Style { ButtonStyle::Danger, 13, true, "■  Stop", 150 }));
     toolbar.push_back(std::make_unique<CommandButton>(m_commands, "db.query.snippets",
         CommandButton::Style { ButtonStyle::Normal, 12.5, false, "Snippets ▾", 110 }));
     return toolbar;

@@ -16,6 +16,8 @@ using namespace vesk_ui;
 
 namespace {
 
+/// The most lines of an error drawn over the results.
+constexpr std::size_t ERROR_LINES = 8;
 constexpr double BUBBLE_TEXT = 11.5;
 
 /// The text drawn with its line box vertically centred on `middle`.
@@ -176,14 +178,19 @@ void DbClientApp::draw_query_page(DrawContext& context)
     Theme const& theme = context.theme;
     Rect const strip = m_rects.tab_strip;
     TextRenderer const& text = context.text;
-    // The toolbar's buttons, left to right.
+    // The toolbar's buttons, left to right; while a query runs Stop takes Run's place.
+    bool const running = m_session.running().has_value();
     double left = strip.left + 10;
     for (auto const& button : m_toolbar) {
+        if (button->command_id() == (running ? "db.query.run" : "db.query.stop")) {
+            button->place({});
+            continue;
+        }
         Rect const area { left, strip.top + 6, left + button->natural_width(text), strip.bottom - 6 };
         button->place(area);
         button->draw(context);
         left = area.right + 8;
-        if (button->command_id() == "db.query.run")
+        if (button->command_id() == "db.query.run" || button->command_id() == "db.query.stop")
             m_hits.run = area;
         else if (button->command_id() == "db.query.snippets")
             m_hits.snippets = area;
@@ -196,6 +203,7 @@ void DbClientApp::draw_query_page(DrawContext& context)
         update_heights(m_query_grid, text);
         db_client::draw(m_query_grid, context.scene, text, theme, *result);
     }
+    draw_error_lines(context);
 }
 
 void DbClientApp::draw_results_header(DrawContext& context)
@@ -205,16 +213,78 @@ void DbClientApp::draw_results_header(DrawContext& context)
     std::optional<double> button_width;
     if (holds_result)
         button_width = m_export_button.natural_width(context.text);
-    ResultsHeaderParts const parts = split_results_header(m_rects.results_header, button_width);
+    ResultsHeaderParts parts = split_results_header(m_rects.results_header, button_width);
+    place_transaction_buttons(context, parts.text);
     if (!m_card.is_open()) {
         SessionStatus const& status = m_session.status();
         Color const ink = status.kind == SessionStatus::Kind::Failed ? theme.colors.error : theme.colors.muted;
-        draw_centred(context, results_header_text(status, holds_result), 12, ink, parts.text.left,
-            parts.text.center().y, parts.text.width());
+        draw_centred(context, results_header(context.now), 12, ink, parts.text.left, parts.text.center().y,
+            parts.text.width());
     }
     m_hits.export_csv = parts.export_button;
     m_export_button.place(parts.export_button);
     m_export_button.draw(context);
+}
+
+std::string DbClientApp::results_header(TimePoint now) const
+{
+    std::string text = results_header_text(m_session.status(), m_session.current_result().has_value(),
+        m_session.running_seconds(now));
+    // A failure's further lines are drawn over the results.
+    text = text.substr(0, text.find('\n'));
+    switch (m_session.transaction()) {
+    case TransactionState::None:
+        return text;
+    case TransactionState::Open:
+        return "In transaction  ·  " + text;
+    case TransactionState::Aborted:
+        return "Transaction aborted — roll back to continue  ·  " + text;
+    }
+    return text;
+}
+
+void DbClientApp::place_transaction_buttons(DrawContext& context, Rect& header_text)
+{
+    TransactionState const transaction = m_session.transaction();
+    double right = header_text.right;
+    auto place = [&](CommandButton& button, bool shown) {
+        if (!shown) {
+            button.place({});
+            return;
+        }
+        double const width = button.natural_width(context.text);
+        button.place({ right - width, header_text.top + HEADER_BUTTON_INSET, right, header_text.bottom - HEADER_BUTTON_INSET });
+        button.draw(context);
+        right -= width + HEADER_BUTTON_GAP;
+    };
+    // Rollback alone ends an aborted transaction.
+    place(m_rollback_button, transaction != TransactionState::None);
+    place(m_commit_button, transaction == TransactionState::Open);
+    header_text.right = right;
+}
+
+void DbClientApp::draw_error_lines(DrawContext& context)
+{
+    SessionStatus const& status = m_session.status();
+    if (status.kind != SessionStatus::Kind::Failed || status.text.find('\n') == std::string::npos || m_card.is_open())
+        return;
+    Theme const& theme = context.theme;
+    double const line_height = context.text.line_metrics(12, Font::Code).height;
+    std::string_view rest = status.text;
+    std::size_t const lines = std::min<std::size_t>(ERROR_LINES, std::ranges::count(rest, '\n') + 1);
+    Rect const results = m_rects.results;
+    Rect const panel { results.left, results.top, results.right,
+        std::min(results.bottom, results.top + 16 + line_height * double(lines)) };
+    context.scene.fill_rect(panel, theme.colors.surface);
+    context.scene.line({ panel.left, panel.bottom }, { panel.right, panel.bottom }, 1, theme.colors.separator);
+    double y = panel.top + 8;
+    for (std::size_t line = 0; line < lines && !rest.empty(); ++line) {
+        std::size_t const end = std::min(rest.find('\n'), rest.size());
+        context.text.draw_text(context.scene, rest.substr(0, end), 12, line == 0 ? theme.colors.error : theme.colors.text,
+            { panel.left + 12, y }, panel.width() - 24, Font::Code);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        y += line_height;
+    }
 }
 
 void DbClientApp::draw_status_bubble(DrawContext& context)

@@ -4,7 +4,8 @@
 #include "db_client_app.hpp"
 #include "engine.hpp"
 #include "overloaded.hpp"
-#include "statement_inspection.hpp"
+#include "run_pick.hpp"
+#include "sql_read_only.hpp"
 
 namespace db_client::app {
 
@@ -74,6 +75,19 @@ std::expected<void, std::string> DbClientApp::execute_operation(DbClientOperatio
                 if (!m_session.connected())
                     return failure("connect to this database before running SQL");
                 m_session.run_query(run.sql);
+                return {};
+            },
+            [&](operation::RunScript const& run) -> std::expected<void, std::string> {
+                if (!active)
+                    return failure("the requested connection is no longer active");
+                if (!m_session.connected())
+                    return failure("connect to this database before running SQL");
+                request_statements(statements_to_run(run.sql, 0, 0, m_session.dialect(), RunScope::Script));
+                return {};
+            },
+            [&](operation::StopQuery const&) -> std::expected<void, std::string> {
+                if (!active || !m_session.request_cancel())
+                    return failure("no query is running on this connection");
                 return {};
             },
             [&](operation::Connect const&) -> std::expected<void, std::string> {
@@ -177,23 +191,60 @@ void DbClientApp::run_sql(std::string const& sql)
         m_session.show_status({ SessionStatus::Kind::Failed, std::move(ran.error()) });
 }
 
-void DbClientApp::request_run()
+void DbClientApp::request_run(RunScope scope)
 {
-    std::string const sql = m_editor.text();
-    if (needs_confirmation(sql))
-        set_pending_confirmation(sql);
-    else
-        run_sql(sql);
+    auto const selection = m_editor.selection();
+    request_statements(statements_to_run(m_editor.text(), selection.anchor, selection.head, m_session.dialect(), scope));
+}
+
+void DbClientApp::request_statements(std::vector<ScriptStatement> statements)
+{
+    if (statements.empty()) {
+        m_session.show_status({ SessionStatus::Kind::Failed, "There is no SQL statement to run" });
+        return;
+    }
+    // The statements that may change data are shown together in one card, before any runs.
+    std::string changing;
+    for (auto const& statement : statements) {
+        if (is_read_only_statement(statement.sql, m_session.dialect()))
+            continue;
+        changing += changing.empty() ? "" : ";\n";
+        changing += statement.sql;
+    }
+    if (changing.empty()) {
+        run_statements(std::move(statements));
+        return;
+    }
+    hold_for_confirmation(std::move(changing), std::move(statements));
+}
+
+void DbClientApp::run_statements(std::vector<ScriptStatement> statements)
+{
+    auto const* active = m_session.active_connection();
+    if (!active || !m_session.connected()) {
+        m_session.show_status({ SessionStatus::Kind::Failed, "Connect to a database before running SQL" });
+        return;
+    }
+    m_session.run_script(std::move(statements));
 }
 
 void DbClientApp::set_pending_confirmation(std::string sql)
+{
+    std::vector<ScriptStatement> statements { ScriptStatement { sql, 0 } };
+    hold_for_confirmation(std::move(sql), std::move(statements));
+}
+
+void DbClientApp::hold_for_confirmation(std::string shown, std::vector<ScriptStatement> statements)
 {
     std::string connection = "No active connection";
     if (auto const* active = m_session.active_connection())
         connection = "Connection: " + active->name + " · " + connection_target_label(*active);
     m_snippets_menu.close();
-    m_card.open(std::move(sql), std::move(connection));
+    m_card.open(std::move(shown), std::move(connection));
+    m_pending_statements = std::move(statements);
 }
+
+bool DbClientApp::stop_query() { return m_session.request_cancel(); }
 
 void DbClientApp::add_connection(SavedConnection connection)
 {

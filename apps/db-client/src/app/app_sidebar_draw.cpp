@@ -119,7 +119,10 @@ void DbClientApp::draw_connection_row(DrawContext& context, std::size_t index, R
         return;
     }
     bool const live = active && m_session.connected();
-    context.scene.fill_circle({ row.right - 12, row.top + 12 }, 3.5, live ? theme.colors.success : theme.colors.border);
+    Color dot = live ? theme.colors.success : theme.colors.border;
+    if (active && m_session.connection_lost())
+        dot = theme.colors.error;
+    context.scene.fill_circle({ row.right - 12, row.top + 12 }, 3.5, dot);
 }
 
 void DbClientApp::draw_sidebar_toggle(DrawContext& context)

@@ -44,11 +44,14 @@ TypedAnswer DbClientApp::begin_typed_action(
         return typed::NotHandled {};
     if (mode == TypedActionMode::Immediate)
         return perform_typed_action(context, mode, kind, payload);
-    if (m_in_flight || waits_for_worker())
-        return typed::Rejected { "another database operation is already running" };
     auto const operation = decode_operation(payload);
     if (!operation)
         return typed::Rejected { operation.error() };
+    // A stop is for the work under way, so it never waits behind it: it is answered at once.
+    if (std::holds_alternative<operation::StopQuery>(*operation))
+        return perform_typed_action(context, TypedActionMode::Immediate, kind, payload);
+    if (m_in_flight || waits_for_worker())
+        return typed::Rejected { "another database operation is already running" };
     if (auto executed = execute_operation(*operation); !executed)
         return typed::Rejected { std::move(executed.error()) };
     m_in_flight = InFlightOperation { invocation, in_flight_kind(*operation) };

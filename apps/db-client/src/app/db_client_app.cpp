@@ -36,8 +36,8 @@ DbClientApp::DbClientApp(Session session, bool sample_workspace, WorkspaceDocume
     m_host.set_report_typed_action([this](vesk_actions::dispatch::DispatchReport const&) { commit_document(); });
     m_palette.add_provider(std::make_shared<DbSearchProvider>(m_catalog));
     m_dialog.set_save_handler([this](SavedConnection connection) { add_connection(std::move(connection)); });
-    // The card answers with the text as it was asked about, whatever the editor holds now.
-    m_card.set_run_handler([this](std::string const& sql) { run_sql(sql); });
+    // The card runs the statements as they were asked about, whatever the editor holds now.
+    m_card.set_run_handler([this](std::string const&) { run_statements(std::exchange(m_pending_statements, {})); });
     m_status_summary = app::status_summary(m_session);
 }
 
@@ -66,6 +66,8 @@ void DbClientApp::sync(Context& context)
         commit_document();
     }
     m_session.poll();
+    if (auto const failed = m_session.take_failed_offset())
+        m_editor.set_selection(editing::Selection::caret(*failed));
     // An export started by a typed operation advances in that operation's poll, which answers
     // only once the file is written; one started from the workspace has no poll but this.
     if (!m_in_flight)
@@ -279,8 +281,10 @@ std::vector<CommandButton*> DbClientApp::shown_buttons()
         return shown;
     for (auto const& button : m_toolbar)
         shown.push_back(button.get());
-    if (!m_export_button.rect().is_empty())
-        shown.push_back(&m_export_button);
+    for (CommandButton* button : { &m_export_button, &m_commit_button, &m_rollback_button }) {
+        if (!button->rect().is_empty())
+            shown.push_back(button);
+    }
     return shown;
 }
 
@@ -362,8 +366,10 @@ CursorShape DbClientApp::cursor_shape(Point position) const
         if (button->rect().contains(position))
             return button->cursor_shape(position);
     }
-    if (m_export_button.rect().contains(position))
-        return m_export_button.cursor_shape(position);
+    for (CommandButton const* button : { &m_export_button, &m_commit_button, &m_rollback_button }) {
+        if (button->rect().contains(position))
+            return button->cursor_shape(position);
+    }
     return m_editor.cursor_shape(position);
 }
 

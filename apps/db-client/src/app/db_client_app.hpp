@@ -19,6 +19,7 @@
 #include "query_resize_menu.hpp"
 #include "regions.hpp"
 #include "result_grid.hpp"
+#include "run_pick.hpp"
 #include "schema_tree.hpp"
 #include "session.hpp"
 #include "snippets_menu.hpp"
@@ -122,7 +123,7 @@ public:
     std::string status_summary() const;
     /// Shows the status bubble and holds it as if hovered.
     void pin_status_bubble(vesk_ui::TimePoint now);
-    /// Holds `sql` back behind the confirmation card.
+    /// Holds `sql` as one statement behind the confirmation card.
     void set_pending_confirmation(std::string sql);
 
     // Operations (Control actions, typed actions and input all end here).
@@ -130,8 +131,15 @@ public:
     [[nodiscard]] std::expected<void, std::string> execute_operation(DbClientOperation const& operation);
     /// Runs `sql` on the active connection; failures become the session's status.
     void run_sql(std::string const& sql);
-    /// The Run command: the editor's text runs, or waits for confirmation when it may change data.
-    void request_run();
+    /// Runs the statements one after the other on the active connection; a refusal becomes the status.
+    void run_statements(std::vector<ScriptStatement> statements);
+    /// The Run commands: the statements `statements_to_run` picks from the editor run, or wait
+    /// for confirmation when any of them may change data.
+    void request_run(RunScope scope = RunScope::Statement);
+    /// Runs the statements, or holds them behind the confirmation card when one may change data.
+    void request_statements(std::vector<ScriptStatement> statements);
+    /// The Stop command; false when no query runs.
+    bool stop_query();
     /// Exports the query result shown, as `ExportCsv` for it; a refusal becomes the status.
     /// False, and nothing happens, without an active connection holding a result.
     bool export_shown_result();
@@ -222,6 +230,13 @@ private:
     void draw_data_page(vesk_ui::DrawContext& context);
     void draw_query_page(vesk_ui::DrawContext& context);
     void draw_results_header(vesk_ui::DrawContext& context);
+    /// The results header's line: the transaction, then the status, with the running time.
+    std::string results_header(vesk_ui::TimePoint now) const;
+    /// Commit and Rollback at the right end of the header's text, which they shorten; hidden
+    /// outside a transaction.
+    void place_transaction_buttons(vesk_ui::DrawContext& context, vesk_ui::Rect& header_text);
+    /// A failure of several lines (the server's DETAIL, HINT, position) drawn over the results.
+    void draw_error_lines(vesk_ui::DrawContext& context);
     void draw_sidebar(vesk_ui::DrawContext& context);
     void draw_connection_row(vesk_ui::DrawContext& context, std::size_t index, vesk_ui::Rect row);
     void draw_sidebar_toggle(vesk_ui::DrawContext& context);
@@ -249,6 +264,8 @@ private:
     Region keyboard_region() const;
     vesk_ui::Rect region_rect(Region region) const;
     void open_palette(vesk_ui::Context& context);
+    /// Opens the confirmation card on `shown`; its Run runs `statements`.
+    void hold_for_confirmation(std::string shown, std::vector<ScriptStatement> statements);
     /// What the action catalog and the workspace's verbs are built from, as the frame has it.
     CatalogInputs catalog_inputs() const;
     /// Hands the palette the workspace's verbs as they are now.
@@ -272,6 +289,8 @@ private:
     vesk_ui::Commands m_commands = declare_commands();
     std::vector<std::unique_ptr<vesk_ui::CommandButton>> m_toolbar = make_toolbar();
     vesk_ui::CommandButton m_export_button { m_commands, "db.results.export", {} };
+    vesk_ui::CommandButton m_commit_button { m_commands, "db.results.commit", {} };
+    vesk_ui::CommandButton m_rollback_button { m_commands, "db.results.rollback", {} };
     /// Runs verbs: replicated edits to the document and the transport, operations to this root.
     vesk_ui::ActionHost m_host { m_registry, m_document.doc, m_transport, *this };
     vesk_ui::palette::CommandPalette m_palette { "db.palette", m_host };
@@ -293,6 +312,8 @@ private:
     WorkspaceMetrics m_metrics;
     HitRegions m_hits;
     std::optional<double> m_manual_height;
+    /// The statements the confirmation card holds back, run as they were asked for.
+    std::vector<ScriptStatement> m_pending_statements;
     std::optional<std::string> m_pending_selection;
     std::optional<InFlightOperation> m_in_flight;
     std::string m_status_summary;

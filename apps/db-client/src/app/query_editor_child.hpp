@@ -28,6 +28,8 @@ public:
     /// True once after the text or its height changed, by typing or by a pull.
     bool take_changed() { return m_editor.take_changed(); }
 
+    vesk_ui::editing::Selection selection() const { return m_editor.selection(); }
+    void set_selection(vesk_ui::editing::Selection selection) { m_editor.set_selection(selection); }
     bool is_focused() const { return m_editor.is_focused(); }
     void set_focused(bool focused) { m_editor.set_focused(focused); }
 

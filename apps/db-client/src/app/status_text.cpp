@@ -1,6 +1,7 @@
 #include "status_text.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine.hpp"
 
@@ -57,8 +58,13 @@ std::string status_summary(Session const& session)
     return summary;
 }
 
-std::string results_header_text(SessionStatus const& status, bool holds_result)
+std::string results_header_text(SessionStatus const& status, bool holds_result, std::optional<double> running_seconds)
 {
+    if (running_seconds && status.kind == SessionStatus::Kind::Working) {
+        char elapsed[32];
+        std::snprintf(elapsed, sizeof elapsed, " %.1f s", *running_seconds);
+        return status.text + elapsed;
+    }
     switch (status.kind) {
     case SessionStatus::Kind::Idle:
         return "Ready";

@@ -12,8 +12,8 @@ namespace db_client::app {
 std::string status_summary(Session const& session);
 
 /// The results header line of the Query tab for a status; a failure says whether the previous
-/// result is still shown.
-std::string results_header_text(SessionStatus const& status, bool holds_result);
+/// result is still shown; while a query runs, its time so far ("Running… 4.2 s").
+std::string results_header_text(SessionStatus const& status, bool holds_result, std::optional<double> running_seconds = {});
 
 /// The schema reload's part of the status: "reading schema…", then "schema read in 120 ms";
 /// empty before the first reload.

@@ -18,8 +18,6 @@ constexpr double NEW_CONNECTION_BUTTON = 30;
 constexpr double SECTION_GAP = 16;
 constexpr double SCRIM_THRESHOLD = 0.001;
 constexpr double HEADER_TEXT_INSET = 4;
-constexpr double HEADER_BUTTON_INSET = 3;
-constexpr double HEADER_BUTTON_GAP = 8;
 
 } // namespace
 

@@ -71,6 +71,9 @@ WorkspaceRects lay_out_workspace(LayoutInput const& input);
 
 /// The least width the results header keeps for its text beside the "Export…" button.
 inline constexpr double MIN_HEADER_TEXT = 96;
+/// A header button's inset from the header's top and bottom, and the gap beside it.
+inline constexpr double HEADER_BUTTON_INSET = 3;
+inline constexpr double HEADER_BUTTON_GAP = 8;
 
 /// The results header's line of text and, at its right end, the "Export…" button.
 struct ResultsHeaderParts {

@@ -1,5 +1,7 @@
 #include "mysql_connection.hpp"
 
+#include <errmsg.h>
+#include <mysqld_error.h>
 #include <pthread.h>
 
 #include <system_error>
@@ -9,7 +11,10 @@ namespace db_client {
 
 MysqlCancel make_cancel_handle(MysqlConnection& connection)
 {
-    return MysqlCancel { connection.options(), connection.connection_id() };
+    int socket = -1;
+    if (mariadb_get_infov(connection.handle(), MARIADB_CONNECTION_SOCKET, &socket) != 0)
+        socket = -1;
+    return MysqlCancel { connection.options(), connection.connection_id(), socket };
 }
 
 void cancel(MysqlCancel const& handle)
@@ -22,6 +27,24 @@ void cancel(MysqlCancel const& handle)
     } catch (std::system_error const&) {
         // No thread, no cancel: the statement runs to its end.
     }
+}
+
+ServerSession server_session(MysqlConnection const& connection)
+{
+    MYSQL* mysql = connection.handle();
+    switch (mysql_errno(mysql)) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+        return { true, TransactionState::None };
+    default:
+        break;
+    }
+    unsigned int status = 0;
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return {};
+    return { false, (status & SERVER_STATUS_IN_TRANS) != 0 ? TransactionState::Open : TransactionState::None };
 }
 
 } // namespace db_client

@@ -28,7 +28,8 @@ struct MysqlConnectOptions {
 };
 
 /// Opens a session over TCP (also for "localhost", so the port is honoured) with a 10 s connect
-/// timeout, speaking utf8mb4. Safe to call from any thread.
+/// timeout, TCP keepalives, a day's read and a minute's write timeout, speaking utf8mb4. Safe to
+/// call from any thread.
 [[nodiscard]] std::expected<MysqlHandle, std::string> open_mysql_handle(MysqlConnectOptions const& options);
 
 /// The library's error text; when that is empty, the error number and SQLSTATE instead.

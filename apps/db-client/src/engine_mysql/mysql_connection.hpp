@@ -9,6 +9,7 @@
 #include "engine.hpp"
 #include "query_result.hpp"
 #include "mysql_client.hpp"
+#include "server_session.hpp"
 
 namespace db_client {
 
@@ -33,6 +34,8 @@ private:
 struct MysqlCancel {
     MysqlConnectOptions options;
     std::uint64_t connection_id = 0;
+    /// The session's socket, shut down when the server stops answering.
+    int socket = -1;
 };
 
 /// The options for a saved connection: "localhost" for an empty host, 3306 for port 0; an empty
@@ -58,5 +61,7 @@ MysqlCancel make_cancel_handle(MysqlConnection& connection);
 /// Fire and forget: a detached "db-mysql-cancel" thread sends "KILL QUERY" over a second
 /// connection. Every failure is ignored; the statement itself reports the interruption.
 void cancel(MysqlCancel const& handle);
+/// Whether the last statement lost the connection, and whether a transaction is open.
+ServerSession server_session(MysqlConnection const& connection);
 
 } // namespace db_client

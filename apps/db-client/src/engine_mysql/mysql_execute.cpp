@@ -1,6 +1,6 @@
 #include "mysql_connection.hpp"
 #include "mysql_cell.hpp"
-#include "mysql_plain_query.hpp"
+#include "sql_read_only.hpp"
 
 namespace db_client {
 
@@ -105,7 +105,7 @@ QueryOutcome execute(MysqlConnection& connection, std::string_view sql)
     if (text.empty())
         return QueryResult {};
     MYSQL* mysql = connection.handle();
-    bool const interruptible = is_plain_query(text) && !is_in_transaction(mysql);
+    bool const interruptible = is_read_only_statement(text, SqlDialect::Mysql) && !is_in_transaction(mysql);
     Stopwatch const stopwatch;
     if (mysql_real_query(mysql, text.data(), text.size()) != 0)
         return std::unexpected(error_text(mysql));

@@ -9,7 +9,7 @@ namespace db_client {
 
 PgCancel make_cancel_handle(PgConnection& connection)
 {
-    return PgCancel { std::shared_ptr<PGcancel>(PQgetCancel(connection.raw()), PQfreeCancel) };
+    return PgCancel { std::shared_ptr<PGcancel>(PQgetCancel(connection.raw()), PQfreeCancel), PQsocket(connection.raw()) };
 }
 
 void cancel(PgCancel const& handle)
@@ -26,6 +26,24 @@ void cancel(PgCancel const& handle)
     } catch (std::system_error const&) {
         // A cancel thread that cannot start is ignored: the statement simply runs on.
     }
+}
+
+ServerSession server_session(PgConnection const& connection)
+{
+    if (PQstatus(connection.raw()) != CONNECTION_OK)
+        return { true, TransactionState::None };
+    switch (PQtransactionStatus(connection.raw())) {
+    case PQTRANS_INTRANS:
+    case PQTRANS_ACTIVE:
+        return { false, TransactionState::Open };
+    case PQTRANS_INERROR:
+        return { false, TransactionState::Aborted };
+    case PQTRANS_UNKNOWN:
+        return { true, TransactionState::None };
+    case PQTRANS_IDLE:
+        break;
+    }
+    return {};
 }
 
 } // namespace db_client

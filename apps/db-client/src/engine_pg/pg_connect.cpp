@@ -48,10 +48,15 @@ std::expected<PgConnection, std::string> pg_connect(SavedConnection const& conne
     add("password", connection.password);
     add("dbname", connection.database);
     // Results read as text expect ISO dates and the standard interval form, whatever the server's
-    // defaults; as startup options they also survive a RESET ALL.
-    keys.insert(keys.end(), { "connect_timeout", "application_name", "sslmode", "client_encoding", "options", nullptr });
-    values.insert(values.end(),
-        { "10", "vesk-db-client", "prefer", "UTF8", "-c DateStyle=ISO -c IntervalStyle=postgres", nullptr });
+    // defaults; as startup options they also survive a RESET ALL. TCP keepalives probe an idle
+    // wait (a long query sends nothing) and data left unacknowledged for 60 s ends the
+    // connection: a vanished server or route is noticed within about a minute, while a query
+    // that is only slow is never cut.
+    keys.insert(keys.end(), { "connect_timeout", "application_name", "sslmode", "client_encoding", "options",
+                                "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                "tcp_user_timeout", nullptr });
+    values.insert(values.end(), { "10", "vesk-db-client", "prefer", "UTF8", "-c DateStyle=ISO -c IntervalStyle=postgres",
+                                    "1", "30", "10", "3", "60000", nullptr });
     PgConn raw(PQconnectdbParams(keys.data(), values.data(), 0));
     if (!raw)
         return std::unexpected(std::string("error connecting to server: out of memory"));

@@ -12,6 +12,7 @@
 #include "engine.hpp"
 #include "query_result.hpp"
 #include "release.hpp"
+#include "server_session.hpp"
 #include "pg_type.hpp"
 
 namespace db_client {
@@ -41,11 +42,13 @@ private:
 /// process id, secret key). Cheap to copy; usable from any thread.
 struct PgCancel {
     std::shared_ptr<PGcancel> token;
+    /// The session's socket, shut down when the server stops answering.
+    int socket = -1;
 };
 
 /// Connects with the client's settings: host or "localhost", port or 5432, user, password and
 /// database only when not empty, a 10 s timeout, application name "vesk-db-client", plus
-/// sslmode "prefer", client encoding UTF8, DateStyle ISO and IntervalStyle postgres. The error text is the kind text, ": " and
+/// sslmode "prefer", client encoding UTF8, DateStyle ISO, IntervalStyle postgres and TCP keepalives. The error text is the kind text, ": " and
 /// libpq's message (shown once even when libpq tried TLS and then plain text).
 [[nodiscard]] std::expected<PgConnection, std::string> pg_connect(SavedConnection const& connection);
 
@@ -66,5 +69,7 @@ inline char identifier_quote(PgConnection const&) { return '"'; }
 PgCancel make_cancel_handle(PgConnection& connection);
 /// Sends the protocol's cancel request from a detached thread named "db-pg-cancel".
 void cancel(PgCancel const& handle);
+/// Whether the session is still open and inside a transaction, as libpq last saw it.
+ServerSession server_session(PgConnection const& connection);
 
 } // namespace db_client

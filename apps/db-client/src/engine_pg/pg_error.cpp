@@ -1,5 +1,6 @@
 #include "pg_error.hpp"
 
+#include <charconv>
 #include <vector>
 
 namespace db_client {
@@ -85,7 +86,39 @@ std::string pg_connect_error_text(std::string_view libpq_message)
     return std::string(kind) + ": " + message;
 }
 
-std::string pg_result_error_text(PGconn* connection, PGresult const* result)
+std::string pg_position_lines(std::string_view statement, std::size_t position)
+{
+    // The server counts characters, not bytes; continuation bytes are 10xxxxxx.
+    std::size_t offset = 0;
+    for (std::size_t seen = 0; offset < statement.size(); ++offset) {
+        if ((static_cast<unsigned char>(statement[offset]) & 0xC0) == 0x80)
+            continue;
+        if (++seen == position)
+            break;
+    }
+    if (position == 0 || offset >= statement.size())
+        return {};
+    std::size_t const previous_break = offset == 0 ? std::string_view::npos : statement.rfind('\n', offset - 1);
+    std::size_t const line_start = previous_break == std::string_view::npos ? 0 : previous_break + 1;
+    std::size_t line_end = statement.find('\n', offset);
+    if (line_end == std::string_view::npos)
+        line_end = statement.size();
+    std::size_t line_number = 1;
+    for (std::size_t index = 0; index < line_start; ++index)
+        line_number += statement[index] == '\n';
+    std::size_t column = 0;
+    for (std::size_t index = line_start; index < offset; ++index)
+        column += (static_cast<unsigned char>(statement[index]) & 0xC0) != 0x80;
+    std::string const label = "LINE " + std::to_string(line_number) + ": ";
+    std::string text = label;
+    text += statement.substr(line_start, line_end - line_start);
+    text += "\n";
+    text.append(label.size() + column, ' ');
+    text += "^";
+    return text;
+}
+
+std::string pg_result_error_text(PGconn* connection, PGresult const* result, std::string_view statement)
 {
     std::string_view const primary = field(result, PG_DIAG_MESSAGE_PRIMARY);
     if (!field(result, PG_DIAG_SQLSTATE).empty() && !primary.empty()) {
@@ -98,6 +131,11 @@ std::string pg_result_error_text(PGconn* connection, PGresult const* result)
             text += std::string("\nDETAIL: ") + std::string(detail);
         if (auto hint = field(result, PG_DIAG_MESSAGE_HINT); !hint.empty())
             text += std::string("\nHINT: ") + std::string(hint);
+        std::size_t position = 0;
+        auto const position_text = field(result, PG_DIAG_STATEMENT_POSITION);
+        std::from_chars(position_text.data(), position_text.data() + position_text.size(), position);
+        if (auto lines = pg_position_lines(statement, position); !lines.empty())
+            text += "\n" + lines;
         return text;
     }
     std::string message;

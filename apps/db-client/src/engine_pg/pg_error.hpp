@@ -13,9 +13,14 @@ namespace db_client {
 std::string pg_connect_error_text(std::string_view libpq_message);
 
 /// The error text of a failed statement: "db error: " and the server's "SEVERITY: message"
-/// (with DETAIL and HINT lines) when the server reported it, otherwise the kind text of the
-/// transport failure and libpq's message.
-std::string pg_result_error_text(PGconn* connection, PGresult const* result);
+/// with DETAIL and HINT lines and, when the server names a position in `statement`, the line
+/// there with a caret under the character ("LINE 2: …" / "        ^"); otherwise the kind
+/// text of the transport failure and libpq's message.
+std::string pg_result_error_text(PGconn* connection, PGresult const* result, std::string_view statement = {});
+
+/// The two lines that point at the 1-based character `position` of `statement`: "LINE n: "
+/// and that line, then a caret under the character. Empty when the position is outside it.
+std::string pg_position_lines(std::string_view statement, std::size_t position);
 
 /// libpq's message with trailing white space removed and "\n\t" continuations joined.
 std::string tidy_libpq_message(std::string_view message);

@@ -2,7 +2,7 @@
 #include "pg_error.hpp"
 #include "pg_protocol.hpp"
 #include "pg_row.hpp"
-#include "pg_statement.hpp"
+#include "sql_read_only.hpp"
 
 #include <charconv>
 
@@ -11,6 +11,15 @@ namespace db_client {
 namespace {
 
 constexpr std::string_view SINGLE_STATEMENT_PREFIX = "Only one SQL statement at a time is supported: ";
+
+/// The server's refusal of several statements in one gets the client's explanation in front;
+/// every other failure is shown as the server or libpq wrote it.
+std::string preparation_error(std::string error)
+{
+    if (error.find("cannot insert multiple commands into a prepared statement") == std::string::npos)
+        return error;
+    return std::string(SINGLE_STATEMENT_PREFIX) + error;
+}
 
 /// Sends the protocol's cancel request and waits for the server to take it (a few ms).
 void cancel_now(PGconn* connection)
@@ -41,8 +50,10 @@ std::vector<ValueKind> column_kinds(std::span<PgType const> types)
 ///   3. either way what is left is drained, so the connection is idle and usable again.
 class RowReader {
 public:
-    RowReader(PGconn* connection, std::vector<std::string> columns, std::vector<PgType> types, bool may_cancel)
+    RowReader(PGconn* connection, std::string_view statement, std::vector<std::string> columns, std::vector<PgType> types,
+        bool may_cancel)
         : m_connection(connection)
+        , m_statement(statement)
         , m_rows(std::move(columns), column_kinds(types))
         , m_types(std::move(types))
         , m_format(pg_result_format(m_types))
@@ -83,7 +94,7 @@ private:
         case PGRES_TUPLES_OK:
             return;
         default:
-            m_failure = pg_result_error_text(m_connection, result);
+            m_failure = pg_result_error_text(m_connection, result, m_statement);
             m_stopped = true;
             return;
         }
@@ -97,6 +108,7 @@ private:
     }
 
     PGconn* m_connection;
+    std::string_view m_statement;
     RowCollector m_rows;
     std::vector<PgType> m_types;
     PgFormat m_format;
@@ -114,7 +126,7 @@ std::uint64_t affected_rows(PGresult const* result)
 }
 
 /// Runs a statement that yields no columns; COPY's data phases are refused and ended.
-QueryOutcome run_for_effect(PGconn* connection, Stopwatch const& stopwatch)
+QueryOutcome run_for_effect(PGconn* connection, std::string_view statement, Stopwatch const& stopwatch)
 {
     if (PQsendQueryPrepared(connection, "", 0, nullptr, nullptr, nullptr, 1) != 1)
         return std::unexpected(pg_result_error_text(connection, nullptr));
@@ -139,7 +151,7 @@ QueryOutcome run_for_effect(PGconn* connection, Stopwatch const& stopwatch)
         }
         default:
             if (!failure)
-                failure = pg_result_error_text(connection, result.get());
+                failure = pg_result_error_text(connection, result.get(), statement);
             break;
         }
     }
@@ -159,13 +171,13 @@ QueryOutcome execute(PgConnection& connection, std::string_view sql)
     PGconn* raw = connection.raw();
     auto prepared = pg_prepare_unnamed(connection, text);
     if (!prepared)
-        return std::unexpected(std::string(SINGLE_STATEMENT_PREFIX) + prepared.error());
+        return std::unexpected(preparation_error(std::move(prepared.error())));
     PGresult const* description = prepared->description.get();
     if (prepared->parameter_count > 0)
         return std::unexpected("expected " + std::to_string(prepared->parameter_count) + " parameters but got 0");
     int const column_count = PQnfields(description);
     if (column_count == 0)
-        return run_for_effect(raw, stopwatch);
+        return run_for_effect(raw, text, stopwatch);
 
     std::vector<PgOid> oids;
     std::vector<std::string> columns;
@@ -175,17 +187,17 @@ QueryOutcome execute(PgConnection& connection, std::string_view sql)
     }
     auto resolved = pg_resolve_types(connection, oids);
     if (!resolved)
-        return std::unexpected(std::string(SINGLE_STATEMENT_PREFIX) + resolved.error());
+        return std::unexpected(std::move(resolved.error()));
     if (*resolved) {
         if (auto reprepared = pg_reprepare_unnamed(connection, text); !reprepared)
-            return std::unexpected(std::string(SINGLE_STATEMENT_PREFIX) + reprepared.error());
+            return std::unexpected(preparation_error(std::move(reprepared.error())));
     }
     std::vector<PgType> types;
     types.reserve(oids.size());
     for (PgOid oid : oids)
         types.push_back(*connection.cached_type(oid));
-    bool const may_cancel = PQtransactionStatus(raw) == PQTRANS_IDLE && is_read_only_query(text);
-    return RowReader(raw, std::move(columns), std::move(types), may_cancel).run(stopwatch);
+    bool const may_cancel = PQtransactionStatus(raw) == PQTRANS_IDLE && is_read_only_statement(text, SqlDialect::Postgres);
+    return RowReader(raw, text, std::move(columns), std::move(types), may_cancel).run(stopwatch);
 }
 
 } // namespace db_client

@@ -88,10 +88,10 @@ std::expected<PgDescribed, std::string> pg_prepare_unnamed(PgConnection& connect
         return std::unexpected(pg_result_error_text(raw, nullptr));
     PgResult parsed = pipeline.next_result();
     if (!pg_result_ok(parsed.get()))
-        return std::unexpected(pg_result_error_text(raw, parsed.get()));
+        return std::unexpected(pg_result_error_text(raw, parsed.get(), sql));
     PgResult described = pipeline.next_result();
     if (!pg_result_ok(described.get()))
-        return std::unexpected(pg_result_error_text(raw, described.get()));
+        return std::unexpected(pg_result_error_text(raw, described.get(), sql));
     if (!pipeline.next_sync())
         return std::unexpected(pg_result_error_text(raw, nullptr));
     int const parameters = PQnparams(described.get());
@@ -137,7 +137,7 @@ std::expected<void, std::string> pg_reprepare_unnamed(PgConnection& connection, 
     std::string const text(sql);
     PgResult result(PQprepare(connection.raw(), "", text.c_str(), 0, nullptr));
     if (!pg_result_ok(result.get()))
-        return std::unexpected(pg_result_error_text(connection.raw(), result.get()));
+        return std::unexpected(pg_result_error_text(connection.raw(), result.get(), sql));
     return {};
 }
 

@@ -80,4 +80,9 @@ void cancel(SqliteCancel const& handle)
         handle.interrupt->interrupt();
 }
 
+ServerSession server_session(SqliteConnection const& connection)
+{
+    return { false, sqlite3_get_autocommit(connection.db()) == 0 ? TransactionState::Open : TransactionState::None };
+}
+
 } // namespace db_client

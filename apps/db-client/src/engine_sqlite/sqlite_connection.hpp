@@ -8,6 +8,7 @@
 
 #include "catalog.hpp"
 #include "query_result.hpp"
+#include "server_session.hpp"
 
 struct sqlite3;
 
@@ -68,5 +69,7 @@ struct SqliteCancel {
 inline char identifier_quote(SqliteConnection const&) { return '"'; }
 SqliteCancel make_cancel_handle(SqliteConnection& connection);
 void cancel(SqliteCancel const& handle);
+/// Whether a transaction is open (the database is out of autocommit mode); never lost.
+ServerSession server_session(SqliteConnection const& connection);
 
 } // namespace db_client

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -24,7 +25,25 @@ std::uint64_t next_catalog_generation()
     return ++last;
 }
 
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 } // namespace
+
+std::string stopped_text(double seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Stopped after %.1f s", seconds);
+    return text;
+}
+
+std::string script_summary(ScriptRun const& run)
+{
+    return counted(run.next, "statement", "statements") + " · " + counted(run.affected, "row affected", "rows affected")
+        + " · " + counted(run.results, "result", "results");
+}
 
 Session::Session()
     : m_worker(spawn_worker())
@@ -78,18 +97,28 @@ void Session::connect_active()
         set_catalog({});
         return;
     }
-    SavedConnection connection = *active;
-    if (auto stored = m_passwords.find(connection.id); stored != m_passwords.end())
-        connection.password = stored->second;
+    // A running query is stopped first, so the connect does not wait behind it; its reply is
+    // dropped when it comes.
+    if (m_running)
+        request_cancel();
     m_connected = false;
+    m_connection_lost = false;
+    m_transaction = TransactionState::None;
     m_running.reset();
-    m_cancel_requested.reset();
+    finish_run();
     m_current_result.reset();
     m_current_page.reset();
     forget_background_work();
     m_catalog_activity = {};
     set_catalog({});
-    set_status(SessionStatus::Kind::Working, "Connecting to " + connection.name + "…");
+    set_status(SessionStatus::Kind::Working, "Connecting to " + active->name + "…");
+    send_connect(*active);
+}
+
+void Session::send_connect(SavedConnection connection)
+{
+    if (auto stored = m_passwords.find(connection.id); stored != m_passwords.end())
+        connection.password = stored->second;
     m_worker.send(request::Connect { std::move(connection) });
 }
 
@@ -105,6 +134,11 @@ void Session::add_connection_locally(SavedConnection connection)
 
 void Session::run_query(std::string const& sql)
 {
+    run_script({ ScriptStatement { sql, 0 } });
+}
+
+void Session::run_script(std::vector<ScriptStatement> statements)
+{
     auto const* active = active_connection();
     if (!active) {
         set_status(SessionStatus::Kind::Failed, "No live connection");
@@ -115,14 +149,34 @@ void Session::run_query(std::string const& sql)
         set_status(SessionStatus::Kind::Failed, "A query is already running");
         return;
     }
+    if (statements.empty()) {
+        set_status(SessionStatus::Kind::Failed, "No SQL statement to run");
+        return;
+    }
+    m_script = ScriptRun { std::move(statements) };
+    m_run_started = std::chrono::steady_clock::now();
+    m_failed_offset.reset();
+    if (m_connection_lost) {
+        // Once per run: a connect that fails leaves the connection closed, and the statement
+        // then fails without reaching a server.
+        m_connection_lost = false;
+        send_connect(*active);
+    }
+    send_next_statement();
+}
+
+void Session::send_next_statement()
+{
     if (m_query_counter == std::numeric_limits<std::uint64_t>::max()) {
+        finish_run();
         set_status(SessionStatus::Kind::Failed, "Query identity space exhausted; restart Database Client");
         return;
     }
+    auto const* active = active_connection();
     ++m_query_counter;
     m_running = QueryIdentity { active->id, m_query_counter };
-    m_last_sql = sql;
-    m_worker.send(request::Execute { sql, active->id, m_query_counter });
+    m_last_sql = m_script->statements[m_script->next].sql;
+    m_worker.send(request::Execute { m_last_sql, active->id, m_query_counter });
 }
 
 bool Session::request_cancel()
@@ -130,8 +184,33 @@ bool Session::request_cancel()
     if (!m_running || !m_worker.cancel_query(*m_running))
         return false;
     m_cancel_requested = m_running;
+    m_cancel_sent = std::chrono::steady_clock::now();
+    m_cancel_fired = *m_cancel_sent;
     set_status(SessionStatus::Kind::Working, "Cancelling query…");
     return true;
+}
+
+std::optional<double> Session::running_seconds(std::chrono::steady_clock::time_point now) const
+{
+    if (!m_run_started)
+        return std::nullopt;
+    return std::chrono::duration<double>(now - *m_run_started).count();
+}
+
+SqlDialect Session::dialect() const
+{
+    auto const* active = active_connection();
+    if (!active || active->is_sample)
+        return SqlDialect::Sqlite;
+    switch (active->engine) {
+    case Engine::Sqlite:
+        return SqlDialect::Sqlite;
+    case Engine::Postgres:
+        return SqlDialect::Postgres;
+    case Engine::Mysql:
+        return SqlDialect::Mysql;
+    }
+    return SqlDialect::Sqlite;
 }
 
 void Session::select_table(std::string const& schema, std::string const& table)
@@ -231,10 +310,24 @@ void Session::follow_statement(std::string const& sql)
     }
 }
 
-void Session::poll()
+void Session::poll(std::chrono::steady_clock::time_point now)
 {
     for (auto& reply : m_worker.poll())
         apply(std::move(reply));
+    if (!m_cancel_requested || !m_cancel_sent)
+        return;
+    // A server (or a network) that takes no cancel would hold the worker for good.
+    if (now - *m_cancel_sent >= STOP_ANSWER_TIMEOUT) {
+        m_cancel_sent.reset();
+        if (m_worker.drop_connection(*m_cancel_requested))
+            m_dropped = m_cancel_requested;
+        return;
+    }
+    // A cancel that reached the server before the statement did is ignored there: ask again.
+    if (now - m_cancel_fired >= CANCEL_REPEAT) {
+        m_cancel_fired = now;
+        (void)m_worker.cancel_query(*m_cancel_requested);
+    }
 }
 
 void Session::wait_for_replies()
@@ -297,8 +390,13 @@ void Session::apply_connected(reply::Connected reply)
     if (!is_for_active(reply.connection_id))
         return;
     m_connected = true;
+    m_connection_lost = false;
+    m_transaction = TransactionState::None;
     set_catalog(std::move(reply.catalog));
     request_counts(countable_tables(m_catalog));
+    // Connected again before a run's statement: the run's own status stays.
+    if (m_script)
+        return;
     if (active_connection()->is_sample)
         set_status(SessionStatus::Kind::Idle);
     else
@@ -311,6 +409,8 @@ void Session::apply_connect_failed(reply::ConnectFailed reply)
         return;
     m_connected = false;
     forget_background_work();
+    // A run that connected again first keeps this reason rather than its statement's failure.
+    m_reconnect_failed = m_script.has_value();
     set_catalog({});
     set_status(SessionStatus::Kind::Failed, std::move(reply.error));
 }
@@ -318,32 +418,84 @@ void Session::apply_connect_failed(reply::ConnectFailed reply)
 void Session::apply_executed(reply::Executed reply)
 {
     QueryIdentity const identity { reply.connection_id, reply.query_id };
-    if (m_cancel_requested == identity) {
+    bool const stopped = m_cancel_requested == identity;
+    bool const dropped = m_dropped == identity;
+    if (stopped) {
         m_cancel_requested.reset();
-        if (m_running == identity) {
-            m_running.reset();
-            if (is_for_active(reply.connection_id))
-                set_status(SessionStatus::Kind::Idle);
-        }
+        m_cancel_sent.reset();
+    }
+    if (dropped)
+        m_dropped.reset();
+    if (m_running != identity || !is_for_active(reply.connection_id))
+        return;
+    m_running.reset();
+    m_transaction = reply.server_session.transaction;
+    m_connection_lost = reply.server_session.lost;
+    // A statement that ended before the stop reached it is shown as it ended.
+    if (dropped && !reply.outcome) {
+        finish_run();
+        set_status(SessionStatus::Kind::Failed, std::string(DROPPED_TEXT));
         return;
     }
-    if (m_running == identity)
-        m_running.reset();
-    if (!is_for_active(reply.connection_id))
+    if (stopped && !reply.outcome) {
+        double const seconds = running_seconds(std::chrono::steady_clock::now()).value_or(0);
+        finish_run();
+        set_status(SessionStatus::Kind::Done, stopped_text(seconds));
         return;
+    }
     if (!reply.outcome) {
-        set_status(SessionStatus::Kind::Failed, std::move(reply.outcome.error()));
+        apply_failure(std::move(reply.outcome.error()));
         return;
     }
-    std::string summary = result_summary(*reply.outcome);
-    set_status(SessionStatus::Kind::Done, summary);
-    m_current_result = std::move(*reply.outcome);
-    ++m_result_generation;
-    std::string sql = std::exchange(m_last_sql, {});
-    follow_statement(sql);
-    m_history.push_back({ std::move(sql), std::move(summary), reply.connection_id, m_result_generation });
-    if (m_history.size() > HISTORY_LIMIT)
-        m_history.erase(m_history.begin());
+    apply_success(std::move(*reply.outcome), reply.connection_id, stopped || dropped);
+}
+
+void Session::apply_failure(std::string error)
+{
+    if (std::exchange(m_reconnect_failed, false)) {
+        finish_run();
+        return;
+    }
+    if (m_connection_lost)
+        error = "Connection lost: " + error;
+    if (m_script->statements.size() > 1) {
+        m_failed_offset = m_script->statements[m_script->next].offset;
+        error = "Statement " + std::to_string(m_script->next + 1) + " of " + std::to_string(m_script->statements.size())
+            + " failed: " + error;
+    }
+    finish_run();
+    set_status(SessionStatus::Kind::Failed, std::move(error));
+}
+
+void Session::apply_success(QueryResult result, Uuid const& connection_id, bool stopped)
+{
+    ScriptRun& script = *m_script;
+    follow_statement(script.statements[script.next].sql);
+    ++script.next;
+    if (result.returns_rows)
+        ++script.results;
+    else
+        script.affected += result.affected.value_or(0);
+    std::string summary = result_summary(result);
+    // A script shows its last result set; statements run for their effect show only until one.
+    if (result.returns_rows || script.results == 0) {
+        m_current_result = std::move(result);
+        ++m_result_generation;
+        m_history.push_back({ std::exchange(m_last_sql, {}), summary, connection_id, m_result_generation });
+        if (m_history.size() > HISTORY_LIMIT)
+            m_history.erase(m_history.begin());
+    }
+    bool const more = script.next < script.statements.size();
+    if (more && !stopped) {
+        send_next_statement();
+        return;
+    }
+    // A script that was stopped goes no further, even when this statement finished first.
+    std::string text = script.statements.size() == 1 ? summary : script_summary(script);
+    if (more)
+        text = stopped_text(running_seconds(std::chrono::steady_clock::now()).value_or(0)) + " · " + text;
+    finish_run();
+    set_status(SessionStatus::Kind::Done, text);
 }
 
 void Session::apply_catalog_loaded(reply::CatalogLoaded reply)
@@ -386,6 +538,13 @@ void Session::apply_rows_counted(reply::RowsCounted reply)
         counted.insert(count.table);
     std::erase_if(remaining, [&](TableRef const& table) { return counted.contains(table); });
     request_counts(std::move(remaining));
+}
+
+void Session::finish_run()
+{
+    m_script.reset();
+    m_run_started.reset();
+    m_reconnect_failed = false;
 }
 
 void Session::apply_page(reply::PageFetched reply)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,7 +13,9 @@
 #include "engine.hpp"
 #include "messages.hpp"
 #include "query_result.hpp"
+#include "server_session.hpp"
 #include "session_status.hpp"
+#include "sql_scanner.hpp"
 #include "worker.hpp"
 
 namespace db_client {
@@ -39,6 +42,34 @@ struct CatalogActivity {
     bool operator==(CatalogActivity const&) const = default;
 };
 
+
+/// One statement of a script and where it starts in the editor's text.
+struct ScriptStatement {
+    std::string sql;
+    std::size_t offset = 0;
+
+    bool operator==(ScriptStatement const&) const = default;
+};
+
+/// A script being run: its statements one after the other, and what they did so far.
+struct ScriptRun {
+    std::vector<ScriptStatement> statements;
+    std::size_t next = 0;
+    std::uint64_t affected = 0;
+    std::size_t results = 0;
+};
+
+/// How long a Stop waits for the server to take its cancel before the socket is shut down.
+inline constexpr std::chrono::seconds STOP_ANSWER_TIMEOUT { 3 };
+/// How often a Stop asks again while the statement runs on.
+inline constexpr std::chrono::milliseconds CANCEL_REPEAT { 500 };
+inline constexpr std::string_view DROPPED_TEXT = "Connection dropped after the server stopped answering";
+
+/// "Stopped after 4.2 s".
+std::string stopped_text(double seconds);
+/// "3 statements · 2 rows affected · 1 result".
+std::string script_summary(ScriptRun const& run);
+
 inline constexpr std::size_t HISTORY_LIMIT = 20;
 inline constexpr std::uint64_t PAGE_SIZE = 100;
 
@@ -56,8 +87,14 @@ public:
     void connect_active();
     /// Sample workspace only: keeps the connection out of the document and waits for the answer.
     void add_connection_locally(SavedConnection connection);
+    /// Runs one statement; after a lost connection, connects again first.
     void run_query(std::string const& sql);
-    /// True when a cancellation was dispatched for the running query.
+    /// Runs statements one after the other, stopping at the first that fails; the status ends
+    /// with the script's summary, or the failure and the failing statement's offset.
+    void run_script(std::vector<ScriptStatement> statements);
+    /// Stops the running query: cancels it on the server, or keeps it from starting. When the
+    /// server has not answered within STOP_ANSWER_TIMEOUT, `poll` shuts the socket down.
+    /// False when no query runs.
     bool request_cancel();
     void select_table(std::string const& schema, std::string const& table);
     void fetch_selected_page();
@@ -68,8 +105,9 @@ public:
     /// run meanwhile goes first. The tree keeps the old catalog until the new one arrives.
     void refresh_catalog();
     void set_active_index(std::size_t index) { m_active_index = index; }
-    /// Applies every reply available now, without blocking.
-    void poll();
+    /// Applies every reply available now, without blocking, and drops the connection of a
+    /// stopped query whose server does not answer.
+    void poll(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
     /// Blocks until every pending request is answered and applies the replies.
     void wait_for_replies();
     /// Shows the status that work beside the session reached, such as a CSV export.
@@ -81,6 +119,15 @@ public:
     SavedConnection const* active_connection() const;
 
     std::optional<QueryIdentity> const& running() const { return m_running; }
+    /// Seconds since the running query (or script) started; nothing when none runs.
+    std::optional<double> running_seconds(std::chrono::steady_clock::time_point now) const;
+    /// The rules of the active connection's SQL.
+    SqlDialect dialect() const;
+    /// Where the statement that failed starts in the script's text; given once.
+    std::optional<std::size_t> take_failed_offset() { return std::exchange(m_failed_offset, std::nullopt); }
+    /// The connection was lost; the next run connects again first.
+    bool connection_lost() const { return m_connection_lost; }
+    TransactionState transaction() const { return m_transaction; }
     std::optional<QueryIdentity> const& cancel_requested() const { return m_cancel_requested; }
     std::optional<QueryResult> const& current_result() const { return m_current_result; }
     std::optional<QueryResult> const& current_page() const { return m_current_page; }
@@ -120,9 +167,25 @@ private:
     void forget_background_work();
     bool is_for_active(Uuid const& connection_id) const;
     void set_status(SessionStatus::Kind kind, std::string text = {});
+    /// Sends the script's next statement, connecting again first when the connection was lost.
+    void send_next_statement();
+    void send_connect(SavedConnection connection);
+    void apply_failure(std::string error);
+    /// Shows a statement's result; the script goes on unless it was `stopped`.
+    void apply_success(QueryResult result, Uuid const& connection_id, bool stopped);
+    void finish_run();
 
     std::optional<QueryIdentity> m_running;
     std::optional<QueryIdentity> m_cancel_requested;
+    std::optional<ScriptRun> m_script;
+    std::optional<std::chrono::steady_clock::time_point> m_run_started;
+    std::optional<std::chrono::steady_clock::time_point> m_cancel_sent;
+    std::chrono::steady_clock::time_point m_cancel_fired;
+    std::optional<QueryIdentity> m_dropped;
+    std::optional<std::size_t> m_failed_offset;
+    TransactionState m_transaction = TransactionState::None;
+    bool m_connection_lost = false;
+    bool m_reconnect_failed = false;
     std::optional<QueryResult> m_current_result;
     std::optional<QueryResult> m_current_page;
     WorkerHandle m_worker;

@@ -1,5 +1,8 @@
 #include "live_connection.hpp"
 
+#include <sys/socket.h>
+
+#include "overloaded.hpp"
 #include "page_query.hpp"
 
 #include "sample_database.hpp"
@@ -75,6 +78,23 @@ CancelHandle make_cancel_handle(LiveConnection& connection)
 void cancel(CancelHandle const& handle)
 {
     std::visit([](auto const& token) { cancel(token); }, handle);
+}
+
+void drop_connection(CancelHandle const& handle)
+{
+    std::visit(Overloaded {
+                   [](SqliteCancel const& sqlite) { cancel(sqlite); },
+                   [](auto const& server) {
+                       if (server.socket >= 0)
+                           ::shutdown(server.socket, SHUT_RDWR);
+                   },
+               },
+        handle);
+}
+
+ServerSession server_session(LiveConnection const& connection)
+{
+    return std::visit([](auto const& live) { return server_session(live); }, connection);
 }
 
 } // namespace db_client

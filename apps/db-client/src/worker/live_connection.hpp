@@ -37,5 +37,10 @@ using CancelHandle = std::variant<SqliteCancel, PgCancel, MysqlCancel>;
 CancelHandle make_cancel_handle(LiveConnection& connection);
 /// Stops the running statement: SQLite at once on this thread, the servers on a short-lived thread.
 void cancel(CancelHandle const& handle);
+/// For a server that stopped answering: shuts the session's socket down, so that the statement
+/// waiting on it fails at once. The caller must know the connection is still open.
+void drop_connection(CancelHandle const& handle);
+/// Whether the connection was lost and where its transaction stands, after a statement.
+ServerSession server_session(LiveConnection const& connection);
 
 } // namespace db_client

@@ -9,6 +9,7 @@
 #include "catalog.hpp"
 #include "engine.hpp"
 #include "query_result.hpp"
+#include "server_session.hpp"
 
 namespace db_client {
 
@@ -77,6 +78,8 @@ struct ConnectFailed {
 };
 struct Executed {
     QueryOutcome outcome;
+    /// The server session as the statement left it.
+    ServerSession server_session;
     Uuid connection_id;
     std::uint64_t query_id = 0;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace db_client {
 
@@ -66,6 +67,10 @@ private:
         }
         // Only the structure: the counts follow as their own request, so the tree shows at once.
         auto catalog = load_structure(*opened, {});
+        if (!catalog && server_session(*opened).lost) {
+            m_connection.reset();
+            return reply::ConnectFailed { saved.name, std::move(catalog.error()), saved.id };
+        }
         m_connection.reset();
         m_connection.emplace(std::move(*opened));
         return reply::Connected { saved.name, catalog ? std::move(*catalog) : Catalog {}, saved.id };
@@ -75,12 +80,17 @@ private:
     {
         QueryIdentity const identity { request.connection_id, request.query_id };
         if (!m_connection)
-            return reply::Executed { std::unexpected(std::string("No live connection")), request.connection_id,
-                request.query_id };
-        m_cancel_slot->fill(make_cancel_handle(*m_connection), identity);
+            return reply::Executed { std::unexpected(std::string("No live connection")), ServerSession { true },
+                request.connection_id, request.query_id };
+        if (!m_cancel_slot->fill(make_cancel_handle(*m_connection), identity))
+            return reply::Executed { std::unexpected(std::string("Stopped before it started")), server_session(*m_connection),
+                request.connection_id, request.query_id };
         auto outcome = execute(*m_connection, request.sql);
         m_cancel_slot->clear_if(identity);
-        return reply::Executed { std::move(outcome), request.connection_id, request.query_id };
+        ServerSession const session = server_session(*m_connection);
+        if (session.lost)
+            m_connection.reset();
+        return reply::Executed { std::move(outcome), session, request.connection_id, request.query_id };
     }
 
     DbReply on_load_catalog(request::LoadCatalog const& request)
@@ -148,11 +158,15 @@ void WaitingRequests::taken(DbRequest const& request)
         m_count.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void CancelSlot::fill(CancelHandle handle, QueryIdentity identity)
+bool CancelSlot::fill(CancelHandle handle, QueryIdentity identity)
 {
     std::lock_guard lock(m_mutex);
+    m_started = identity;
+    if (std::exchange(m_stop_before_start, std::nullopt) == identity)
+        return false;
     m_handle = std::move(handle);
     m_identity = identity;
+    return true;
 }
 
 void CancelSlot::clear_if(QueryIdentity const& identity)
@@ -162,12 +176,42 @@ void CancelSlot::clear_if(QueryIdentity const& identity)
         m_handle.reset();
 }
 
-std::optional<CancelHandle> CancelSlot::copy_if(QueryIdentity const& identity)
+bool CancelSlot::stop(QueryIdentity const& identity, bool queued)
+{
+    std::optional<CancelHandle> handle;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_handle && m_identity == identity) {
+            handle = m_handle;
+        } else if (m_started == identity || !queued) {
+            return false;
+        } else {
+            m_stop_before_start = identity;
+            return true;
+        }
+    }
+    cancel(*handle);
+    return true;
+}
+
+bool CancelSlot::drop_connection(QueryIdentity const& identity)
+{
+    // Under the lock: the worker empties the slot before it may close the connection, so the
+    // socket shut down here is still the statement's own.
+    std::lock_guard lock(m_mutex);
+    if (!m_handle || m_identity != identity)
+        return false;
+    db_client::drop_connection(*m_handle);
+    return true;
+}
+
+void CancelSlot::stop_everything()
 {
     std::lock_guard lock(m_mutex);
-    if (m_handle && m_identity == identity)
-        return m_handle;
-    return std::nullopt;
+    if (!m_handle)
+        return;
+    cancel(*m_handle);
+    db_client::drop_connection(*m_handle);
 }
 
 WorkerHandle::WorkerHandle(Sender<DbRequest> requests, Receiver<DbReply> replies, std::shared_ptr<CancelSlot> cancel_slot,
@@ -182,6 +226,8 @@ WorkerHandle::WorkerHandle(Sender<DbRequest> requests, Receiver<DbReply> replies
 
 WorkerHandle::~WorkerHandle()
 {
+    if (m_cancel_slot)
+        m_cancel_slot->stop_everything();
     (void)m_requests.send(request::Shutdown {});
     if (m_thread && m_thread->joinable())
         m_thread->join();
@@ -189,6 +235,8 @@ WorkerHandle::~WorkerHandle()
 
 void WorkerHandle::send(DbRequest request)
 {
+    if (auto const* execute = std::get_if<request::Execute>(&request))
+        m_last_execute = QueryIdentity { execute->connection_id, execute->query_id };
     ++m_pending;
     // Counted before it can be taken; when the worker has gone nobody reads the count again.
     m_waiting->queued(request);
@@ -223,11 +271,12 @@ std::vector<DbReply> WorkerHandle::wait_all()
 
 bool WorkerHandle::cancel_query(QueryIdentity const& identity)
 {
-    auto handle = m_cancel_slot->copy_if(identity);
-    if (!handle)
-        return false;
-    cancel(*handle);
-    return true;
+    return m_cancel_slot->stop(identity, m_last_execute == identity);
+}
+
+bool WorkerHandle::drop_connection(QueryIdentity const& identity)
+{
+    return m_cancel_slot->drop_connection(identity);
 }
 
 void WorkerHandle::decrement_pending()

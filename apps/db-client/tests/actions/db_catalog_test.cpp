@@ -51,7 +51,7 @@ TEST_F(CatalogTest, WithoutASelectedConnectionOnlySavedQueriesExist)
     EXPECT_EQ(payload_of(query, "run"), R"({"RunQuery":{"connection_id":"","sql":"SELECT 1"}})");
 
     auto const workspace = workspace_resource(inputs());
-    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "export_csv", "refresh_schema" }));
+    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "export_csv", "refresh_schema", "stop" }));
     ASSERT_TRUE(workspace.verbs[0].unavailable);
     EXPECT_EQ(workspace.verbs[0].unavailable->code, "not_connected");
 }
@@ -113,6 +113,9 @@ TEST_F(CatalogTest, SampleWorkspaceOffersEveryObjectButKeepsConnectionsLocal)
     EXPECT_FALSE(transaction.verbs[0].is_destructive);
     EXPECT_TRUE(transaction.verbs[1].is_destructive);
     EXPECT_EQ(payload_of(transaction, "rollback"), R"({"RunQuery":{"connection_id":")" + c + R"(","sql":"ROLLBACK"}})");
+    // Found under its own name, the hit runs its own verb.
+    auto const& commit = at(*m_catalog, resource_id("transaction-commit", { c }));
+    EXPECT_EQ(payload_of(commit, "commit"), R"({"RunQuery":{"connection_id":")" + c + R"(","sql":"COMMIT"}})");
 
     EXPECT_TRUE(at(*m_catalog, resource_id("query-history", { c })).verbs.empty());
     auto const& entry = session.history().at(0);
@@ -163,11 +166,14 @@ TEST_F(CatalogTest, IdsWriteEachPartInHexadecimal)
 TEST_F(CatalogTest, SaveQueryOnlyForTextAndKeepsTheUntrimmedSql)
 {
     for (char const* blank : { "", "   ", " \n\t\n" })
-        EXPECT_EQ(verb_ids(workspace_resource(inputs(blank))), (std::vector<std::string> { "query", "export_csv", "refresh_schema" }))
+        EXPECT_EQ(verb_ids(workspace_resource(inputs(blank))), (std::vector<std::string> { "query", "export_csv", "refresh_schema", "stop" }))
             << '"' << blank << '"';
 
     auto const workspace = workspace_resource(inputs("SELECT 1 "));
-    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "save_query", "export_csv", "refresh_schema" }));
+    ASSERT_EQ(verb_ids(workspace), (std::vector<std::string> { "query", "save_query", "export_csv", "refresh_schema", "stop", "run_script" }));
+    EXPECT_EQ(workspace.verb("stop")->unavailable->code, "not_running");
+    EXPECT_EQ(payload_of(workspace, "run_script"),
+        R"({"RunScript":{"connection_id":")" + m_session->active_connection()->id.to_text() + R"(","sql":"SELECT 1 "}})");
     EXPECT_FALSE(workspace.verbs[0].unavailable) << "the sample database is connected";
     auto const& save = workspace.verbs[1];
     EXPECT_EQ(save.label, "Save current query");

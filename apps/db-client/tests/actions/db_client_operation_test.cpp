@@ -22,6 +22,8 @@ TEST(DbClientOperation, EncodesCompactlyAndRoundTripsEveryVariant)
         { operation::BrowseTable { "c", "main", "tracks" },
             R"({"BrowseTable":{"connection_id":"c","schema":"main","table":"tracks"}})" },
         { operation::ExportCsv { "c", 2 }, R"({"ExportCsv":{"connection_id":"c","result_generation":2}})" },
+        { operation::RunScript { "c", "SELECT 1; SELECT 2" }, R"({"RunScript":{"connection_id":"c","sql":"SELECT 1; SELECT 2"}})" },
+        { operation::StopQuery { "c" }, R"({"StopQuery":{"connection_id":"c"}})" },
     };
     for (auto const& c : cases) {
         EXPECT_EQ(encode_operation(c.operation), c.json);
@@ -69,7 +71,7 @@ TEST(DbClientOperation, RefusesMalformedPayloads)
         { R"({"Connect":{"connection_id":"a"}} {})", "" },
         { R"("Connect")", "invalid type: unit variant, expected a struct variant" },
         { R"({"Explode":{}})", "unknown variant `Explode`, expected one of `FocusCatalog`, `ShowResult`, `RunHistory`, "
-                               "`RunQuery`, `Connect`, `BrowseTable`, `ExportCsv`, `RefreshCatalog`" },
+                               "`RunQuery`, `Connect`, `BrowseTable`, `ExportCsv`, `RefreshCatalog`, `RunScript`, `StopQuery`" },
         { R"({"Connect":{}})", "missing field `connection_id`" },
         { R"({"Connect":{"connection_id":7}})", "" },
         { R"({"Connect":{"connection_id":"a"},"RunQuery":{}})", "" },

@@ -160,32 +160,113 @@ struct ConfirmCase {
     char const* name;
     char const* sql;
     bool confirm;
+    bool runs;
 };
 
 class RunRequests : public ::testing::TestWithParam<ConfirmCase> { };
 
-TEST_P(RunRequests, WaitForConfirmationOnlyWhenTheTextMayChangeData)
+TEST_P(RunRequests, WaitForConfirmationOnlyWhenTheStatementMayChangeData)
 {
     Workspace workspace = Workspace::standard();
     DbClientApp& app = workspace.app();
     app.replace_sql(GetParam().sql);
     ASSERT_TRUE(workspace.harness().invoke("db.query.run"));
     EXPECT_EQ(app.pending_confirmation().has_value(), GetParam().confirm);
-    EXPECT_EQ(app.session().running().has_value(), !GetParam().confirm);
+    EXPECT_EQ(app.session().running().has_value(), GetParam().runs);
     workspace.settle();
     bool const card = workspace.drawn_text().find("Run destructive statement?") != std::string::npos;
     EXPECT_EQ(card, GetParam().confirm);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunRequests,
-    ::testing::Values(ConfirmCase { "empty_text", "", true },
-        ConfirmCase { "two_selects", "SELECT 1; SELECT 2", true },
-        ConfirmCase { "one_select", "SELECT name FROM genres", false },
-        ConfirmCase { "with_reads_but_is_held", "WITH g AS (SELECT 1) SELECT * FROM g", true },
-        ConfirmCase { "comment_mentioning_drop", "-- DROP TABLE tracks\nSELECT 1", false },
-        ConfirmCase { "literal_mentioning_delete", "SELECT 'DELETE' AS word", false },
-        ConfirmCase { "delete", "DELETE FROM genres", true }),
+    ::testing::Values(ConfirmCase { "empty_text_runs_nothing", "", false, false },
+        ConfirmCase { "only_a_comment_runs_nothing", "-- SELECT 1", false, false },
+        ConfirmCase { "two_selects_run_one", "SELECT 1; SELECT 2", false, true },
+        ConfirmCase { "one_select", "SELECT name FROM genres", false, true },
+        ConfirmCase { "read_only_with", "WITH g AS (SELECT 1) SELECT * FROM g", false, true },
+        ConfirmCase { "comment_mentioning_drop", "-- DROP TABLE tracks\nSELECT 1", false, true },
+        ConfirmCase { "literal_mentioning_delete", "SELECT 'DELETE' AS word", false, true },
+        ConfirmCase { "reading_pragma", "PRAGMA table_info(tracks)", false, true },
+        ConfirmCase { "setting_pragma", "PRAGMA foreign_keys = OFF", true, false },
+        ConfirmCase { "delete", "DELETE FROM genres", true, false }),
     [](auto const& info) { return std::string(info.param.name); });
+
+TEST(RunPicks, TheStatementUnderTheCaretOrTheSelection)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    app.replace_sql("SELECT 1 AS first;\nSELECT 2 AS second;");
+    workspace.harness().key(vesk_ui::Key::Home, { .control = true });
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    workspace.settle();
+    ASSERT_TRUE(app.session().current_result());
+    EXPECT_EQ(app.session().current_result()->columns, std::vector<std::string> { "first" });
+
+    workspace.harness().key('a', { .control = true });
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    workspace.settle();
+    EXPECT_EQ(app.session().status().text, "2 statements · 0 rows affected · 2 results");
+    EXPECT_EQ(app.session().current_result()->columns, std::vector<std::string> { "second" });
+}
+
+TEST(RunScript, ChangesAreConfirmedTogetherAndAFailurePutsTheCaretOnItsStatement)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    std::string const script = "SELECT 1;\nDELETE FROM genres WHERE genre_id = 6;\nSELECT * FROM nowhere;\n"
+                               "UPDATE genres SET name = 'x' WHERE genre_id = 5;";
+    app.replace_sql(script);
+    workspace.harness().key(vesk_ui::Key::Enter, { .shift = true, .control = true });
+    EXPECT_EQ(app.pending_confirmation(),
+        "DELETE FROM genres WHERE genre_id = 6;\nUPDATE genres SET name = 'x' WHERE genre_id = 5");
+    EXPECT_FALSE(app.session().running()) << "nothing runs before the answer";
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    workspace.settle();
+    EXPECT_EQ(app.session().status().kind, SessionStatus::Kind::Failed);
+    EXPECT_EQ(app.session().status().text, "Statement 3 of 4 failed: no such table: nowhere");
+    EXPECT_EQ(app.editor().selection(), vesk_ui::editing::Selection::caret(script.find("SELECT * FROM nowhere")));
+}
+
+TEST(StopQuery, EscapeStopsARunningQueryAndTheRunButtonSaysStop)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    app.replace_sql("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s) SELECT count(*) FROM s");
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    ASSERT_TRUE(app.session().running());
+    workspace.harness().run_frame();
+    EXPECT_NE(workspace.drawn_text().find("Stop"), std::string::npos);
+    EXPECT_NE(workspace.drawn_text().find("Running… "), std::string::npos) << "with the time so far";
+    workspace.harness().key(vesk_ui::Key::Escape);
+    workspace.settle();
+    EXPECT_FALSE(app.session().running());
+    EXPECT_TRUE(app.session().status().text.starts_with("Stopped after ")) << app.session().status().text;
+
+    // The control in the Run button's place follows: Stop while a query runs, then Run again.
+    app.replace_sql("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s) SELECT count(*) FROM s");
+    ASSERT_TRUE(workspace.harness().invoke("db.query.run"));
+    workspace.harness().run_frame();
+    ASSERT_TRUE(workspace.harness().invoke("db.query.stop"));
+    workspace.settle();
+    EXPECT_FALSE(app.session().running());
+}
+
+TEST(Transactions, CommitAndRollbackInTheResultsHeader)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    app.replace_sql("BEGIN");
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    ASSERT_TRUE(app.pending_confirmation()) << "only statements known to read run at once";
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    workspace.settle();
+    EXPECT_NE(workspace.drawn_text().find("In transaction"), std::string::npos);
+    ASSERT_TRUE(workspace.harness().invoke("db.results.commit"));
+    workspace.settle();
+    EXPECT_EQ(app.session().transaction(), TransactionState::None);
+    EXPECT_EQ(workspace.drawn_text().find("In transaction"), std::string::npos);
+    EXPECT_FALSE(workspace.harness().invoke("db.results.rollback")) << "offered only inside a transaction";
+}
 
 TEST(Confirmation, RunsTheStoredTextEvenAfterTheEditorChanged)
 {

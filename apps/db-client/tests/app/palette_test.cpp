@@ -152,7 +152,40 @@ TEST_F(PaletteTest, EscapeCancelsALongQuery)
     app().session().wait_for_replies();
     harness().run_frame();
     EXPECT_FALSE(app().session().running());
-    EXPECT_EQ(app().session().status().kind, SessionStatus::Kind::Idle);
+    EXPECT_TRUE(app().session().status().text.starts_with("Stopped after ")) << app().session().status().text;
+}
+
+TEST_F(PaletteTest, CommitAndRollbackDoWhatTheySay)
+{
+    for (char const* verb : { "commit", "rollback" }) {
+        app().run_sql("BEGIN");
+        app().session().wait_for_replies();
+        ASSERT_EQ(app().session().transaction(), TransactionState::Open);
+        search(verb);
+        ASSERT_FALSE(palette().rows().empty());
+        std::string const title = palette().rows()[0].title;
+        EXPECT_EQ(title, std::string(verb) == "commit" ? "Commit transaction" : "Roll back transaction");
+        harness().key(Key::Enter);
+        if (palette().stage() == Stage::Confirming)
+            harness().key(Key::Enter);
+        wait_for_answer();
+        EXPECT_EQ(app().session().history().back().sql, std::string(verb) == "commit" ? "COMMIT" : "ROLLBACK");
+        EXPECT_EQ(app().session().transaction(), TransactionState::None) << verb;
+        harness().key(Key::Escape);
+    }
+}
+
+TEST_F(PaletteTest, StopQueryStopsTheRunningQuery)
+{
+    app().replace_sql(std::string(LONG_QUERY));
+    harness().key(Key::Enter, { .control = true });
+    ASSERT_TRUE(app().session().running());
+    search("stop query");
+    run_titled("Stop query");
+    app().session().wait_for_replies();
+    harness().run_frame();
+    EXPECT_FALSE(app().session().running());
+    EXPECT_TRUE(app().session().status().text.starts_with("Stopped after ")) << app().session().status().text;
 }
 
 TEST_F(PaletteTest, ExportCsvWritesTheResultWhereThePersonChose)

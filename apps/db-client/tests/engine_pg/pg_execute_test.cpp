@@ -64,7 +64,18 @@ TEST_F(PgExecute, ServerErrorsCarryTheServersMessage)
 {
     auto typo = execute(connection(), "SELECT * FROM trakcs");
     ASSERT_FALSE(typo);
-    EXPECT_EQ(typo.error(), "Only one SQL statement at a time is supported: db error: ERROR: relation \"trakcs\" does not exist");
+    // The whole message, with the line and a caret under the position the server named.
+    EXPECT_EQ(typo.error(),
+        "db error: ERROR: relation \"trakcs\" does not exist\n"
+        "LINE 1: SELECT * FROM trakcs\n"
+        "                      ^");
+    auto detailed = execute(connection(), "SELECT 'é' ||\n  lenth('x')");
+    ASSERT_FALSE(detailed);
+    EXPECT_EQ(detailed.error(),
+        "db error: ERROR: function lenth(unknown) does not exist\n"
+        "HINT: No function matches the given name and argument types. You might need to add explicit type casts.\n"
+        "LINE 2:   lenth('x')\n"
+        "          ^");
     auto division = execute(connection(), "SELECT 1 / (g - 3) FROM generate_series(1, 5) g");
     ASSERT_FALSE(division);
     EXPECT_EQ(division.error(), "db error: ERROR: division by zero");

@@ -27,20 +27,22 @@ TEST(PgWorker, ConnectsRunsAndCancelsASleep)
 
     QueryIdentity const identity { saved->id, 7 };
     worker.send(request::Execute { "SELECT pg_sleep(30)", saved->id, 7 });
-    // Wait until the statement is running (its cancel handle is registered), then cancel.
-    bool dispatched = false;
-    for (int attempt = 0; attempt < 500 && !dispatched; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        dispatched = worker.cancel_query(identity);
+    // A cancel that reaches the server before the statement is ignored there, so it is sent
+    // again until the statement ends, as the session does.
+    std::vector<DbReply> replies;
+    for (int attempt = 0; attempt < 100 && replies.empty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        (void)worker.cancel_query(identity);
+        replies = worker.poll();
     }
-    EXPECT_TRUE(dispatched);
-    auto executed = wait_one(worker);
+    ASSERT_EQ(replies.size(), 1u);
+    auto executed = std::move(replies.front());
     ASSERT_TRUE(std::holds_alternative<reply::Executed>(executed));
     auto const& outcome = std::get<reply::Executed>(executed).outcome;
     ASSERT_FALSE(outcome);
     EXPECT_TRUE(outcome.error().starts_with("db error")) << outcome.error();
 
-    // Another identity finds nothing to cancel.
+    // Another identity, never sent, finds nothing to cancel.
     EXPECT_FALSE(worker.cancel_query(QueryIdentity { saved->id, 8 }));
 
     // The postmaster passes a cancel on as two SIGINTs (to the backend, then to its process

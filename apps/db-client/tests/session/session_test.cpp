@@ -90,18 +90,74 @@ TEST_F(SessionTest, SecondQueryWhileOneRunsIsRefused)
     EXPECT_FALSE(m_session.running());
 }
 
-TEST_F(SessionTest, CancelledReplyIsDropped)
+TEST_F(SessionTest, StoppedQueryKeepsThePreviousResultAndSaysHowLongItRan)
 {
     run_and_wait("SELECT 'kept'");
     m_session.run_query(ENDLESS_QUERY);
     ASSERT_TRUE(cancel_when_started());
     EXPECT_EQ(m_session.status(), (SessionStatus { Kind::Working, "Cancelling query…" }));
     m_session.wait_for_replies();
-    EXPECT_EQ(m_session.status(), SessionStatus {});
+    EXPECT_EQ(m_session.status().kind, Kind::Done);
+    EXPECT_TRUE(m_session.status().text.starts_with("Stopped after ")) << m_session.status().text;
+    EXPECT_FALSE(m_session.running_seconds(std::chrono::steady_clock::now()));
     EXPECT_FALSE(m_session.running());
     EXPECT_FALSE(m_session.cancel_requested());
     EXPECT_EQ(m_session.history().size(), 1u);
     EXPECT_EQ(m_session.current_result()->rows[0][0], CellValue(std::string("kept")));
+}
+
+TEST_F(SessionTest, StopBeforeTheStatementStartsKeepsItFromRunning)
+{
+    run_and_wait("CREATE TABLE stopped_early (n INTEGER)");
+    m_session.run_query("INSERT INTO stopped_early VALUES (1)");
+    // At once: the worker may not have taken the statement yet.
+    ASSERT_TRUE(m_session.request_cancel());
+    m_session.wait_for_replies();
+    bool const stopped = m_session.status().text.starts_with("Stopped after ");
+    run_and_wait("SELECT count(*) FROM stopped_early");
+    // What the status said is what happened: stopped and not inserted, or inserted and said so.
+    EXPECT_EQ(m_session.current_result()->rows[0][0], CellValue(std::int64_t { stopped ? 0 : 1 }));
+}
+
+TEST_F(SessionTest, ScriptRunsInOrderAndSumsUp)
+{
+    m_session.run_script({ { "CREATE TABLE numbers (n INTEGER)", 0 }, { "INSERT INTO numbers VALUES (1), (2)", 33 },
+        { "SELECT n FROM numbers ORDER BY n", 70 }, { "UPDATE numbers SET n = n + 1 WHERE n = 2", 104 } });
+    m_session.wait_for_replies();
+    EXPECT_EQ(m_session.status(), (SessionStatus { Kind::Done, "4 statements · 3 rows affected · 1 result" }));
+    // The last result set stays shown; the update after it only counts.
+    ASSERT_TRUE(m_session.current_result());
+    EXPECT_EQ(m_session.current_result()->rows.size(), 2u);
+    EXPECT_FALSE(m_session.take_failed_offset());
+}
+
+TEST_F(SessionTest, ScriptStopsAtTheThirdStatementsError)
+{
+    m_session.run_script({ { "CREATE TABLE steps (n INTEGER)", 0 }, { "INSERT INTO steps VALUES (1)", 31 },
+        { "INSERT INTO nowhere VALUES (2)", 61 }, { "INSERT INTO steps VALUES (3)", 93 }, { "DROP TABLE steps", 123 } });
+    m_session.wait_for_replies();
+    EXPECT_EQ(m_session.status(), (SessionStatus { Kind::Failed, "Statement 3 of 5 failed: no such table: nowhere" }));
+    EXPECT_EQ(m_session.take_failed_offset(), 61u);
+    EXPECT_FALSE(m_session.take_failed_offset()) << "given once";
+    run_and_wait("SELECT count(*) FROM steps");
+    EXPECT_EQ(m_session.current_result()->rows[0][0], CellValue(std::int64_t { 1 }));
+}
+
+TEST_F(SessionTest, TransactionStateFollowsTheDatabase)
+{
+    run_and_wait("BEGIN");
+    EXPECT_EQ(m_session.transaction(), TransactionState::Open);
+    run_and_wait("ROLLBACK");
+    EXPECT_EQ(m_session.transaction(), TransactionState::None);
+}
+
+TEST(ScriptSummary, CountsInTheirOwnWords)
+{
+    ScriptRun run;
+    run.next = 1;
+    run.affected = 1;
+    EXPECT_EQ(script_summary(run), "1 statement · 1 row affected · 0 results");
+    EXPECT_EQ(stopped_text(4.24), "Stopped after 4.2 s");
 }
 
 TEST_F(SessionTest, CancelAfterTheStatementFinishedChangesNothing)

@@ -2,6 +2,7 @@
 
 #include "sample_database.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -131,16 +132,10 @@ TEST(Worker, CancelMatchesTheRunningIdentityOnly)
     worker.send(request::Execute { ENDLESS_QUERY, sample.id, 5 });
     EXPECT_FALSE(worker.cancel_query({ sample.id, 4 }));
     EXPECT_FALSE(worker.cancel_query({ Uuid::random_v4(), 5 }));
-    // The statement starts on the worker at its own pace; retry until its handle is registered.
-    bool cancelled = false;
-    for (int attempt = 0; attempt < 500 && !cancelled; ++attempt) {
-        cancelled = worker.cancel_query(running);
-        if (!cancelled)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(cancelled);
+    // Whether the statement has started or not, it ends without running to its end.
+    ASSERT_TRUE(worker.cancel_query(running));
     auto executed = only_reply<reply::Executed>(worker.wait_all());
-    EXPECT_EQ(executed.outcome.error(), "interrupted");
+    EXPECT_THAT(executed.outcome.error(), testing::AnyOf("interrupted", "Stopped before it started"));
     EXPECT_EQ(executed.query_id, 5u);
     // Finished: the same identity no longer cancels anything.
     EXPECT_FALSE(worker.cancel_query(running));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "session.hpp"
+#include "sql_scanner.hpp"
+
+namespace db_client {
+
+enum class RunScope : std::uint8_t {
+    /// Run: the selection, else the only statement, else the statement under the caret.
+    Statement,
+    /// Run script: the selection's statements, else every statement of the text.
+    Script,
+};
+
+/// The statements Run takes from the editor's text, each with its offset in the text. A
+/// selection (`anchor` ≠ `head`) is split on its own; the caret is `head`. Empty when the text
+/// (or the selection) holds no statement.
+std::vector<ScriptStatement> statements_to_run(
+    std::string_view text, std::size_t anchor, std::size_t head, SqlDialect dialect, RunScope scope);
+
+} // namespace db_client
