@@ -394,10 +394,9 @@ void Session::apply_connected(reply::Connected reply)
     m_transaction = TransactionState::None;
     set_catalog(std::move(reply.catalog));
     request_counts(countable_tables(m_catalog));
-    // Connected again before a run's statement: the run's own status stays.
     if (m_script)
-        return;
-    if (active_connection()->is_sample)
+        set_status(SessionStatus::Kind::Working, "Running…"); // connected again for this run
+    else if (active_connection()->is_sample)
         set_status(SessionStatus::Kind::Idle);
     else
         set_status(SessionStatus::Kind::Done, "Connected to " + reply.connection_name);
@@ -431,7 +430,7 @@ void Session::apply_executed(reply::Executed reply)
     m_running.reset();
     m_transaction = reply.server_session.transaction;
     m_connection_lost = reply.server_session.lost;
-    // A statement that ended before the stop reached it is shown as it ended.
+    // A statement that ended before the stop reached it shows its result too.
     if (dropped && !reply.outcome) {
         finish_run();
         set_status(SessionStatus::Kind::Failed, std::string(DROPPED_TEXT));
@@ -490,9 +489,10 @@ void Session::apply_success(QueryResult result, Uuid const& connection_id, bool 
         send_next_statement();
         return;
     }
-    // A script that was stopped goes no further, even when this statement finished first.
+    // A stopped run goes no further, even when this statement finished before the stop reached
+    // it (a MySQL SLEEP interrupted by KILL QUERY even ends without an error).
     std::string text = script.statements.size() == 1 ? summary : script_summary(script);
-    if (more)
+    if (stopped)
         text = stopped_text(running_seconds(std::chrono::steady_clock::now()).value_or(0)) + " · " + text;
     finish_run();
     set_status(SessionStatus::Kind::Done, text);

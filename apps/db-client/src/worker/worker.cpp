@@ -162,8 +162,10 @@ bool CancelSlot::fill(CancelHandle handle, QueryIdentity identity)
 {
     std::lock_guard lock(m_mutex);
     m_started = identity;
-    if (std::exchange(m_stop_before_start, std::nullopt) == identity)
+    if (m_stop_before_start == identity) {
+        m_stop_before_start.reset();
         return false;
+    }
     m_handle = std::move(handle);
     m_identity = identity;
     return true;

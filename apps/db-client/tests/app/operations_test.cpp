@@ -257,7 +257,7 @@ TEST(Transactions, CommitAndRollbackInTheResultsHeader)
     DbClientApp& app = workspace.app();
     app.replace_sql("BEGIN");
     workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
-    ASSERT_TRUE(app.pending_confirmation()) << "only statements known to read run at once";
+    EXPECT_EQ(app.pending_confirmation(), "BEGIN") << "anything but a read asks first";
     workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
     workspace.settle();
     EXPECT_NE(workspace.drawn_text().find("In transaction"), std::string::npos);

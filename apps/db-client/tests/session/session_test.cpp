@@ -106,19 +106,6 @@ TEST_F(SessionTest, StoppedQueryKeepsThePreviousResultAndSaysHowLongItRan)
     EXPECT_EQ(m_session.current_result()->rows[0][0], CellValue(std::string("kept")));
 }
 
-TEST_F(SessionTest, StopBeforeTheStatementStartsKeepsItFromRunning)
-{
-    run_and_wait("CREATE TABLE stopped_early (n INTEGER)");
-    m_session.run_query("INSERT INTO stopped_early VALUES (1)");
-    // At once: the worker may not have taken the statement yet.
-    ASSERT_TRUE(m_session.request_cancel());
-    m_session.wait_for_replies();
-    bool const stopped = m_session.status().text.starts_with("Stopped after ");
-    run_and_wait("SELECT count(*) FROM stopped_early");
-    // What the status said is what happened: stopped and not inserted, or inserted and said so.
-    EXPECT_EQ(m_session.current_result()->rows[0][0], CellValue(std::int64_t { stopped ? 0 : 1 }));
-}
-
 TEST_F(SessionTest, ScriptRunsInOrderAndSumsUp)
 {
     m_session.run_script({ { "CREATE TABLE numbers (n INTEGER)", 0 }, { "INSERT INTO numbers VALUES (1), (2)", 33 },

@@ -185,6 +185,34 @@ TEST(Worker, BackgroundWorkGivesWayToAStatementQueuedBehindIt)
     }
 }
 
+TEST(Worker, AStopBeforeTheStatementStartsKeepsItFromRunning)
+{
+    auto worker = spawn_worker();
+    auto sample = sample_connection();
+    worker.send(request::Connect { sample });
+    worker.send(request::Execute { "CREATE TABLE kept_out (n INTEGER)", sample.id, 1 });
+    worker.send(request::Execute { ENDLESS_QUERY, sample.id, 2 });
+    worker.send(request::Execute { "INSERT INTO kept_out VALUES (1)", sample.id, 3 });
+    // The insert waits behind the endless query, so it has surely not started.
+    EXPECT_TRUE(worker.cancel_query({ sample.id, 3 }));
+    EXPECT_FALSE(worker.cancel_query({ sample.id, 4 })) << "never sent";
+    bool cancelled = false;
+    for (int attempt = 0; attempt < 500 && !cancelled; ++attempt) {
+        cancelled = worker.cancel_query({ sample.id, 2 });
+        if (!cancelled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(cancelled);
+    auto replies = worker.wait_all();
+    ASSERT_EQ(replies.size(), 4u);
+    auto const& stopped = std::get<reply::Executed>(replies[3]).outcome;
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), "Stopped before it started");
+    auto const count = execute_and_wait(worker, "SELECT count(*) FROM kept_out", sample.id, 5);
+    ASSERT_TRUE(count.outcome);
+    EXPECT_EQ(count.outcome->rows[0][0], CellValue(std::int64_t { 0 }));
+}
+
 TEST(Worker, RepliesComeInRequestOrder)
 {
     auto worker = spawn_worker();
