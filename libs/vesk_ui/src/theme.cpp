@@ -18,27 +18,30 @@ Color Colors::on_surface(Color fill) const
 
 namespace vesk_ui {
 
+// Every ink (text, muted, accent, error, success, the kinds) reads at 4.5:1 or better on every
+// ground (surface, panel, header, selected, and those under the hover ink); the dark theme's
+// accent is light, so the ink on it is dark.
 Theme Theme::light()
 {
     Colors colors;
     colors.text = Color::rgb(0x1d2129);
-    colors.muted = Color::rgb(0x6a7180);
-    colors.accent = Color::rgb(0x2f6bdf);
+    colors.muted = Color::rgb(0x616775);
+    colors.accent = Color::rgb(0x2b62cb);
     colors.on_accent = Color::rgb(0xffffff);
     colors.hover_ink = Color::rgb(0x1d2129);
     colors.selected = Color::rgb(0xe4ecfc);
-    colors.error = Color::rgb(0xd23c3c);
-    colors.success = Color::rgb(0x1f9d57);
+    colors.error = Color::rgb(0xbb3636);
+    colors.success = Color::rgb(0x187641);
     colors.scrim = Color::rgb(0x0c0e14);
     colors.border = Color::rgb(0xdcdfe5);
     colors.separator = Color::rgb(0xe7e9ed);
     colors.surface = Color::rgb(0xffffff);
     colors.panel = Color::rgb(0xf6f7f9);
     colors.header = Color::rgb(0xfafbfc);
-    colors.kind_a = Color::rgb(0xd9822b);
-    colors.kind_b = Color::rgb(0x2e9e5b);
-    colors.kind_c = Color::rgb(0x8b5cd6);
-    colors.kind_d = Color::rgb(0x1b8fb0);
+    colors.kind_a = Color::rgb(0x93581d);
+    colors.kind_b = Color::rgb(0x227443);
+    colors.kind_c = Color::rgb(0x7a50ba);
+    colors.kind_d = Color::rgb(0x16708a);
     return { colors, Metrics {} };
 }
 
@@ -47,11 +50,11 @@ Theme Theme::dark()
     Colors colors;
     colors.text = Color::rgb(0xe6e8ec);
     colors.muted = Color::rgb(0x9aa1ad);
-    colors.accent = Color::rgb(0x5b8def);
-    colors.on_accent = Color::rgb(0xffffff);
+    colors.accent = Color::rgb(0x759ff1);
+    colors.on_accent = Color::rgb(0x0e1420);
     colors.hover_ink = Color::rgb(0xffffff);
     colors.selected = Color::rgb(0x27344d);
-    colors.error = Color::rgb(0xf06464);
+    colors.error = Color::rgb(0xf27d7d);
     colors.success = Color::rgb(0x3cc479);
     colors.scrim = Color::rgb(0x000000);
     colors.border = Color::rgb(0x3a3f48);
@@ -61,8 +64,8 @@ Theme Theme::dark()
     colors.header = Color::rgb(0x2a2e35);
     colors.kind_a = Color::rgb(0xe79a4c);
     colors.kind_b = Color::rgb(0x4cbb7a);
-    colors.kind_c = Color::rgb(0xa684e6);
-    colors.kind_d = Color::rgb(0x3aaccc);
+    colors.kind_c = Color::rgb(0xaf91e9);
+    colors.kind_d = Color::rgb(0x3cadcd);
     return { colors, Metrics {} };
 }
 

@@ -35,6 +35,31 @@ TEST(Color, OnSurfaceReadsWellOnEveryThemeFill)
     }
 }
 
+// Text of every ink reads at 4.5:1 at least on every ground of both themes: the views, the
+// editor's highlighting, the grid's stripes and hovered rows, selections, the dialogs and the palette
+// draw only these.
+TEST(Color, EveryInkReadsOnEveryGround)
+{
+    for (Theme const& theme : { Theme::light(), Theme::dark() }) {
+        Colors const& c = theme.colors;
+        struct Named {
+            char const* name;
+            Color color;
+        };
+        Named const inks[] = { { "text", c.text }, { "muted", c.muted }, { "accent", c.accent }, { "error", c.error },
+            { "success", c.success }, { "kind_a", c.kind_a }, { "kind_b", c.kind_b }, { "kind_c", c.kind_c },
+            { "kind_d", c.kind_d } };
+        // Stripes and hover are the hover ink at 8 and 18 of 255 over the surface or a panel.
+        Named const grounds[] = { { "surface", c.surface }, { "panel", c.panel }, { "header", c.header },
+            { "selected", c.selected }, { "hovered surface", paint::mix(c.surface, c.hover_ink, 18 / 255.0) },
+            { "hovered panel", paint::mix(c.panel, c.hover_ink, 18 / 255.0) } };
+        for (Named const& ink : inks)
+            for (Named const& ground : grounds)
+                EXPECT_GE(paint::contrast_ratio(ink.color, ground.color), 4.5) << ink.name << " on " << ground.name;
+        EXPECT_GE(paint::contrast_ratio(c.on_accent, c.accent), 4.5);
+    }
+}
+
 TEST(Color, EdgeOnSurfaceIsVisibleButQuiet)
 {
     Theme const theme = Theme::light();

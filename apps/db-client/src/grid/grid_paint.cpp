@@ -21,8 +21,6 @@ constexpr double EMPTY_TEXT_SIZE = 14;
 constexpr double CELL_INSET = 10;
 constexpr std::uint8_t HOVER_ALPHA = 18;
 constexpr std::uint8_t STRIPE_ALPHA = 8;
-constexpr std::uint8_t NULL_ALPHA = 150;
-constexpr std::uint8_t SELECTED_ALPHA = 56;
 /// Numbers are tinted this far toward kind colour D.
 constexpr double NUMBER_TINT = 0.25;
 
@@ -131,7 +129,7 @@ private:
             if (span.column < first || span.column > last)
                 continue;
             Rect const area { span.left, top, span.left + span.width, top + m_grid.row_height };
-            m_scene.fill_rect(area, vesk_ui::paint::with_alpha(m_colors.accent, SELECTED_ALPHA));
+            m_scene.fill_rect(area, m_colors.selected);
             if (selection.focus == CellPosition { display, span.column })
                 m_scene.stroke_rect({ area.left + 1, area.top + 1, area.right - 1, area.bottom - 1 }, 1.5, m_colors.accent);
         }
@@ -147,9 +145,7 @@ private:
                 { x, text_top });
             return;
         }
-        Color const color = std::holds_alternative<NullCell>(value)
-            ? vesk_ui::paint::with_alpha(m_colors.muted, NULL_ALPHA)
-            : m_colors.text;
+        Color const color = std::holds_alternative<NullCell>(value) ? m_colors.muted : m_colors.text;
         m_text.draw_text(m_scene, shown, GRID_TEXT_SIZE, color, { span.left + CELL_INSET, text_top },
             span.width - 2 * CELL_INSET);
     }

@@ -30,7 +30,6 @@ constexpr double ROW_COUNT_SIZE = 10.5;
 constexpr double COLUMN_LABEL_SIZE = 11.5;
 /// Highlights and hover stop this far inside the tree's edges.
 constexpr double INSET = 4;
-constexpr std::uint8_t SELECTED_ALPHA = 60;
 constexpr std::uint8_t HOVER_ALPHA = 18;
 
 std::string_view disclosure(bool expanded) { return expanded ? "▾" : "▸"; }
@@ -91,7 +90,7 @@ private:
     void table_row(tree_row::Table const& row, double top) const
     {
         if (m_tree.selected == row.table)
-            highlight(top, vesk_ui::paint::with_alpha(m_colors.accent, SELECTED_ALPHA));
+            highlight(top, m_colors.selected);
         else if (is_hovered(top))
             highlight(top, vesk_ui::paint::with_alpha(m_colors.hover_ink, HOVER_ALPHA));
         bool const expanded = m_tree.expanded_tables.contains(row.table);

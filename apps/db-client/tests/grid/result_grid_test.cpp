@@ -202,7 +202,7 @@ TEST_F(GridTest, NumbersAreRightAlignedAndTintedAndNullsDimmed)
     EXPECT_NEAR(answer->origin.x + harness->text().measure("42", GRID_TEXT_SIZE).width, answer_right, 1e-9);
     EXPECT_EQ(answer->color, vesk_ui::paint::mix(colors.text, colors.kind_d, 0.25));
     EXPECT_EQ(run_of("2.5")->color, answer->color);
-    EXPECT_EQ(run_of("NULL")->color, vesk_ui::paint::with_alpha(colors.muted, 150));
+    EXPECT_EQ(run_of("NULL")->color, colors.muted);
     TextRun const* word = run_of("plain");
     EXPECT_EQ(word->color, colors.text);
     EXPECT_EQ(word->origin.x, rect.left + grid.widths[0] + grid.widths[1] + 10);

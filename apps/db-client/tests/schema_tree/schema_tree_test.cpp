@@ -119,7 +119,7 @@ TEST_F(SchemaTreeTest, ColumnPressOpensItsTableAndTheHighlightStaysOnTheTableRow
     click_row(artists + 2); // its second column
     EXPECT_THAT(opened, ElementsAre(TableRef { "main", "artists" }));
 
-    vesk_ui::Color const selection = vesk_ui::paint::with_alpha(harness->host().theme().colors.accent, 60);
+    vesk_ui::Color const selection = harness->host().theme().colors.selected;
     std::vector<double> highlight_tops;
     for (auto const& command : harness->scene().commands()) {
         auto const* fill = std::get_if<vesk_ui::scene::FillRect>(&command);
