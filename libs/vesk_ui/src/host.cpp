@@ -1,6 +1,7 @@
 #include "vesk_ui/host.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <ranges>
 #include <utility>
 
@@ -26,6 +27,23 @@ bool Context::is_on_focus_path(Widget const& widget) const
 void Context::request_frame() { m_host.m_frame_requested = true; }
 
 void Context::request_close() { m_host.m_close_requested = true; }
+
+appearance::ThemeChoice Context::theme_choice() const { return m_host.m_theme_choice; }
+
+void Context::choose_theme(appearance::ThemeChoice choice)
+{
+    m_host.set_appearance(choice, m_host.m_desktop_scheme);
+    settings::UserSettings& user = m_host.m_user_settings;
+    user.set("theme", appearance::theme_choice_text(choice));
+    if (user.file().empty())
+        return;
+    if (auto const saved = user.save(); !saved)
+        std::fprintf(stderr, "the theme choice is not kept: %s\n", saved.error().c_str());
+}
+
+std::optional<std::string_view> Context::user_setting(std::string_view key) const { return m_host.m_user_settings.get(key); }
+
+void Context::set_user_setting(std::string_view key, std::string_view value) { m_host.m_user_settings.set(key, value); }
 
 void Context::request_layout()
 {
@@ -133,6 +151,13 @@ void Host::set_theme(Theme theme)
     m_theme = std::move(theme);
     m_layout_requested = true;
     m_frame_requested = true;
+}
+
+void Host::set_appearance(appearance::ThemeChoice choice, appearance::ColorScheme desktop)
+{
+    m_theme_choice = choice;
+    m_desktop_scheme = desktop;
+    set_theme(appearance::theme_for(choice, desktop));
 }
 
 bool Host::wants_frame() const { return m_frame_requested || m_root->needs_frame(now()); }

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "db_client_app.hpp"
+#include "vesk_ui/appearance.hpp"
 
 namespace db_client::app {
 
@@ -69,6 +70,18 @@ Commands DbClientApp::declare_commands()
         .label = "Quit",
         .shortcut = Shortcut { Key::Character, U'q' },
         .run = [](Context& context) { context.request_close(); } });
+    // Kept for this user on this machine; the shared workspace never carries it.
+    struct ThemeCommand {
+        char const* id;
+        char const* label;
+        appearance::ThemeChoice choice;
+    };
+    for (ThemeCommand const& theme : { ThemeCommand { "db.theme.system", "Theme: follow the desktop", appearance::ThemeChoice::System },
+             ThemeCommand { "db.theme.light", "Theme: light", appearance::ThemeChoice::Light },
+             ThemeCommand { "db.theme.dark", "Theme: dark", appearance::ThemeChoice::Dark } })
+        commands.add({ .id = theme.id,
+            .label = theme.label,
+            .run = [choice = theme.choice](Context& context) { context.choose_theme(choice); } });
     return commands;
 }
 

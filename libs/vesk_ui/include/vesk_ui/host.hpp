@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "vesk_ui/appearance.hpp"
 #include "vesk_ui/scene.hpp"
 #include "vesk_ui/text_renderer.hpp"
 #include "vesk_ui/theme.hpp"
+#include "vesk_ui/user_settings.hpp"
 #include "vesk_ui/widget.hpp"
 
 namespace vesk_ui {
@@ -80,6 +82,14 @@ public:
     Theme const& theme() const { return m_theme; }
     /// Draws with `theme` from the next frame on (the desktop switched between light and dark).
     void set_theme(Theme theme);
+    /// Draws with the user's choice, else the desktop's preference (`appearance::theme_for`).
+    void set_appearance(appearance::ThemeChoice choice, appearance::ColorScheme desktop);
+    /// The desktop switched between light and dark: followed unless the user chose otherwise.
+    void follow_desktop(appearance::ColorScheme desktop) { set_appearance(m_theme_choice, desktop); }
+    appearance::ThemeChoice theme_choice() const { return m_theme_choice; }
+    /// This user's preferences for the program; written back only when they came from a file.
+    settings::UserSettings& user_settings() { return m_user_settings; }
+    void set_user_settings(settings::UserSettings user) { m_user_settings = std::move(user); }
     Size window_size() const { return m_size; }
     double scale_factor() const { return m_scale; }
     TimePoint now() const { return m_clock(); }
@@ -108,6 +118,9 @@ private:
     std::unique_ptr<Widget> m_root;
     TextRenderer m_text;
     Theme m_theme;
+    appearance::ThemeChoice m_theme_choice = appearance::ThemeChoice::System;
+    appearance::ColorScheme m_desktop_scheme = appearance::ColorScheme::NoPreference;
+    settings::UserSettings m_user_settings;
     std::function<TimePoint()> m_clock;
     PlatformHooks m_platform;
     std::string m_title;

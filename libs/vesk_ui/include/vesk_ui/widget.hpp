@@ -13,6 +13,10 @@
 #include "vesk_ui/layout.hpp"
 #include "vesk_ui/typed_action.hpp"
 
+namespace vesk_ui::appearance {
+enum class ThemeChoice : std::uint8_t;
+}
+
 namespace vesk_ui {
 
 class Host;
@@ -85,6 +89,15 @@ public:
     /// The primary selection where the platform has one (X11); "" and a no-op elsewhere.
     std::string primary_selection_text() const;
     void set_primary_selection(std::string const& text);
+
+    /// The user's theme choice. A new choice draws from the next frame and is kept in the user's
+    /// settings at once.
+    appearance::ThemeChoice theme_choice() const;
+    void choose_theme(appearance::ThemeChoice choice);
+    /// This user's own preferences (panes, last selection), never part of a shared document;
+    /// kept on disk when the window closes.
+    std::optional<std::string_view> user_setting(std::string_view key) const;
+    void set_user_setting(std::string_view key, std::string_view value);
 
 private:
     Host& m_host;

@@ -217,9 +217,11 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     if (!root)
         fail("the program supplied no root widget");
     auto user = load_user_settings(descriptor);
-    auto const choice = theme_choice(user);
     backend::DesktopAppearance desktop;
-    Host host(std::move(root), TextRenderer(), appearance::theme_for(choice, desktop.scheme()));
+    Host host(std::move(root), TextRenderer(), Theme::light());
+    host.set_appearance(theme_choice(user), desktop.scheme());
+    if (user)
+        host.set_user_settings(std::move(*user));
     host.set_platform(backend::platform_hooks());
     app::App app(host);
     if (descriptor.configure)
@@ -228,14 +230,14 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     if (args.initial_width())
         size.width = std::int32_t(*args.initial_width());
     backend::UiWindow window(host);
-    desktop.on_change([&host, &window, choice](appearance::ColorScheme scheme) {
-        host.set_theme(appearance::theme_for(choice, scheme));
+    desktop.on_change([&host, &window](appearance::ColorScheme scheme) {
+        host.follow_desktop(scheme);
         window.schedule_frame();
     });
     // A snapshot or a window asked for by width is laid out as asked, never as last left.
     char const* snapshot_path = std::getenv("VESK_UI_SNAPSHOT");
-    bool const keeps_place = user && !(snapshot_path && *snapshot_path) && !args.initial_width();
-    if (!keeps_place || !restore_placement(window, *user))
+    bool const keeps_place = !host.user_settings().file().empty() && !(snapshot_path && *snapshot_path) && !args.initial_width();
+    if (!keeps_place || !restore_placement(window, host.user_settings()))
         window.resize(std::max(size.width, 1), std::max(size.height, 1));
     window.show();
     std::optional<WorkspaceWake> wake;
@@ -245,8 +247,9 @@ int run(Descriptor const& descriptor, int argc, char** argv)
     if (snapshot_path && *snapshot_path)
         snapshot.emplace(window, snapshot_path);
     int const code = QApplication::exec();
+    // The window's place and what the program set as it ran (panes, last selection).
     if (keeps_place)
-        keep_placement(window, *user);
+        keep_placement(window, host.user_settings());
     return code;
 }
 
