@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,22 @@ struct ProcessRun {
     double max_rss_mb = 0;
 };
 
+/// A user's settings file as a person who has used the program has one, so the start reads it.
+std::string user_config_folder()
+{
+    auto const folder = std::filesystem::path(BENCH_DATA_DIR) / "config";
+    std::filesystem::create_directories(folder / "so.vesk.db-client");
+    std::ofstream(folder / "so.vesk.db-client" / "settings") << "editor_height=220\nsidebar_width=300\n"
+                                                                  "theme=system\nwindow.x=40\nwindow.y=30\nwindow.width=1280\nwindow.height=800\n";
+    return folder.string();
+}
+
 /// Starts the program with VESK_UI_SNAPSHOT set, as a person's shell would, and waits for it to
 /// write its first settled frame and exit.
 ProcessRun run_program_once()
 {
+    static std::string const config = user_config_folder();
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::string const snapshot = (std::filesystem::temp_directory_path() / "app_bench_start.png").string();
     setenv("VESK_UI_SNAPSHOT", snapshot.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -45,6 +45,7 @@ bool DbClientApp::handle_event(Context& context, Event const& event)
         return handle_press(context, *press);
     if (std::holds_alternative<PointerRelease>(event)) {
         end_divider_drag(context);
+        m_sidebar_drag.reset();
         // Every button hears every release: one pressed and released away takes it back.
         for (CommandButton* button : shown_buttons())
             button->handle_event(context, event);
@@ -211,6 +212,13 @@ void DbClientApp::handle_move(Context& context, PointerMove const& move)
 {
     m_pointer = move.position;
     context.request_frame();
+    if (m_sidebar_drag) {
+        m_sidebar_width
+            = sidebar_width_within(m_sidebar_drag->start_width + (move.position.x - m_sidebar_drag->start_x), rect().width());
+        lay_out();
+        context.request_layout();
+        return;
+    }
     if (m_drag) {
         m_drag->moved = m_drag->moved || move.position.y != m_drag->start_y;
         set_manual_height(true, m_drag->start_height + (move.position.y - m_drag->start_y));
@@ -228,6 +236,10 @@ void DbClientApp::handle_move(Context& context, PointerMove const& move)
 
 bool DbClientApp::handle_press(Context& context, PointerPress const& press)
 {
+    if (press.button == PointerButton::Left && sidebar_edge().contains(press.position)) {
+        m_sidebar_drag = SidebarDrag { press.position.x, m_rects.sidebar.width() };
+        return true;
+    }
     if (shows_query_page() && m_divider.rect().contains(press.position)) {
         context.set_focus(m_divider);
         m_editor.set_focused(false);

@@ -56,6 +56,7 @@ void DbClientApp::pin_status_bubble(TimePoint now)
 
 void DbClientApp::sync(Context& context)
 {
+    keep_layout(context);
     m_divider.sync(context);
     apply_divider_requests(context);
     apply_chosen_snippet();
@@ -216,6 +217,60 @@ void DbClientApp::toggle_sidebar() { m_sidebar.toggle(); }
 
 void DbClientApp::close_sidebar() { m_sidebar.close(); }
 
+Rect DbClientApp::sidebar_edge() const
+{
+    constexpr double GRIP = 3;
+    if (is_narrow(rect()) || m_sidebar.reveal < 0.999 || m_session.connections().empty())
+        return {};
+    double const edge = m_rects.sidebar.right;
+    return { edge - GRIP, m_rects.sidebar.top, edge + GRIP, m_rects.sidebar.bottom };
+}
+
+// ---- This user's layout and last selection.
+
+void DbClientApp::keep_layout(Context& context)
+{
+    if (!m_kept) {
+        m_kept = read_kept_layout(context);
+        m_manual_height = m_kept->editor_height;
+        m_sidebar_width = m_kept->sidebar_width.value_or(SIDEBAR_WIDTH);
+        // The sample workspace starts as it always does; a kept workspace where it was left.
+        if (!m_sample_workspace && m_kept->connection && !m_pending_selection) {
+            m_pending_selection = m_kept->connection;
+            if (m_kept->table)
+                m_pending_table.emplace(*m_kept->connection, *m_kept->table);
+        }
+        lay_out();
+        return;
+    }
+    SavedConnection const* active = m_session.connected() ? m_session.active_connection() : nullptr;
+    if (m_pending_table && active) {
+        auto const& [connection, wanted] = *m_pending_table;
+        if (active->id.to_text() != connection) {
+            m_pending_table.reset();
+        } else if (find_table(m_session.catalog(), wanted)) {
+            open_table(wanted);
+            m_pending_table.reset();
+            return;
+        }
+    }
+    KeptLayout now;
+    now.editor_height = m_manual_height;
+    now.sidebar_width = m_sidebar_width == SIDEBAR_WIDTH && !m_kept->sidebar_width ? std::nullopt : std::optional(m_sidebar_width);
+    if (active) {
+        now.connection = active->id.to_text();
+        now.table = m_session.selected_table();
+    } else {
+        // Until a connection is made, what was kept stays.
+        now.connection = m_kept->connection;
+        now.table = m_kept->table;
+    }
+    if (now != *m_kept) {
+        write_kept_layout(context, now, *m_kept);
+        m_kept = std::move(now);
+    }
+}
+
 // ---- Layout.
 
 LayoutNode DbClientApp::build_layout(Context&) { return {}; }
@@ -298,6 +353,7 @@ void DbClientApp::lay_out()
     input.metrics = m_metrics;
     input.tab = m_session.results_tab();
     input.manual_height = m_manual_height;
+    input.sidebar_width = m_sidebar_width;
     input.editor_content_height = m_editor.content_height();
     input.line_height = m_editor.line_height();
     m_rects = lay_out_workspace(input);
@@ -358,6 +414,8 @@ CursorShape DbClientApp::cursor_shape(Point position) const
 {
     if (m_session.connections().empty())
         return m_empty_state.cursor_shape(position);
+    if (m_sidebar_drag || sidebar_edge().contains(position))
+        return CursorShape::ResizeHorizontal;
     if (m_session.results_tab() != ResultsTab::Query)
         return CursorShape::Default;
     if (m_divider.rect().contains(position))

@@ -14,6 +14,7 @@
 #include "connection_dialog.hpp"
 #include "result_export.hpp"
 #include "db_client_operation.hpp"
+#include "kept_layout.hpp"
 #include "query_divider.hpp"
 #include "query_editor_child.hpp"
 #include "query_resize_menu.hpp"
@@ -56,6 +57,12 @@ struct DividerDrag {
     double start_y = 0;
     double start_height = 0;
     bool moved = false;
+};
+
+/// A drag of the sidebar's edge: where the pointer and the sidebar's width started.
+struct SidebarDrag {
+    double start_x = 0;
+    double start_width = 0;
 };
 
 /// The typed action whose answer is still owed.
@@ -194,6 +201,12 @@ public:
 private:
     // Layout and per-frame work (db_client_app.cpp).
     void apply_divider_requests(vesk_ui::Context& context);
+    /// Restores this user's layout and last selection at the first frame, then keeps them as
+    /// they change.
+    void keep_layout(vesk_ui::Context& context);
+    /// Where a press starts a drag of the sidebar's edge; empty while the sidebar lies over
+    /// the content or slides.
+    vesk_ui::Rect sidebar_edge() const;
     /// Replaces the text with the snippet chosen from the menu, if one was.
     void apply_chosen_snippet();
     /// Merges what collaborators wrote to the workspace folder; a log that cannot be read
@@ -324,6 +337,12 @@ private:
     std::optional<std::uint64_t> m_query_grid_generation;
     std::optional<std::uint64_t> m_data_grid_generation;
     std::optional<DividerDrag> m_drag;
+    std::optional<SidebarDrag> m_sidebar_drag;
+    double m_sidebar_width = SIDEBAR_WIDTH;
+    /// What was last kept of the layout; read at the first frame.
+    std::optional<KeptLayout> m_kept;
+    /// The kept table, opened once its connection is made and its schema holds it.
+    std::optional<std::pair<std::string, TableRef>> m_pending_table;
     Region m_region = Region::Editor;
     std::size_t m_connection_cursor = 0;
     /// When the schema tree's type-ahead last grew.

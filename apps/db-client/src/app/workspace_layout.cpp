@@ -46,17 +46,24 @@ double editor_height(double available, std::optional<double> manual, double cont
     return std::clamp(wanted, lower, available);
 }
 
+double sidebar_width_within(double wanted, double window_width)
+{
+    double const widest = std::max(MIN_SIDEBAR_WIDTH, std::min(MAX_SIDEBAR_WIDTH, window_width - CONTENT_MIN));
+    return std::clamp(wanted, MIN_SIDEBAR_WIDTH, widest);
+}
+
 WorkspaceRects lay_out_workspace(LayoutInput const& input)
 {
     WorkspaceRects rects;
     Rect const window = input.window;
     rects.window = window;
-    double const width = std::min(window.width(), SIDEBAR_WIDTH);
     if (!is_narrow(window)) {
-        double const shown = width * input.reveal;
+        double const shown = sidebar_width_within(input.sidebar_width, window.width()) * input.reveal;
         rects.sidebar = { window.left, window.top, window.left + shown, window.bottom };
         rects.content = { window.left + shown, window.top, window.right, window.bottom };
     } else {
+        // Over the content, at the standard width whatever the wide layout was given.
+        double const width = std::min(window.width(), SIDEBAR_WIDTH);
         double const left = window.left - width * (1 - input.slide);
         rects.sidebar = { left, window.top, left + width, window.bottom };
         rects.content = window;

@@ -12,6 +12,10 @@ namespace db_client::app {
 /// Windows narrower than this lay the sidebar over the content instead of beside it.
 inline constexpr double NARROW_WIDTH = 820;
 inline constexpr double SIDEBAR_WIDTH = 268;
+/// The sidebar's width is dragged between these, and leaves the content at least CONTENT_MIN.
+inline constexpr double MIN_SIDEBAR_WIDTH = 200;
+inline constexpr double MAX_SIDEBAR_WIDTH = 560;
+inline constexpr double CONTENT_MIN = 420;
 inline constexpr double PAGE_MARGIN = 8;
 inline constexpr double DIVIDER_HEIGHT = 10;
 /// The least of the query results kept visible below the editor.
@@ -37,12 +41,16 @@ double connections_section_height(std::size_t connection_count);
 /// than `available` and never less than three lines while those fit.
 double editor_height(double available, std::optional<double> manual, double content_height, double line_height);
 
+/// `wanted` within the sidebar's bounds for a window this wide.
+double sidebar_width_within(double wanted, double window_width);
+
 /// What one layout pass needs; everything else is derived.
 struct LayoutInput {
     vesk_ui::Rect window;
     /// The sidebar's reveal (0 … 1) and its eased slide for narrow windows.
     double reveal = 1;
     double slide = 1;
+    double sidebar_width = SIDEBAR_WIDTH;
     std::size_t connection_count = 0;
     WorkspaceMetrics metrics;
     ResultsTab tab = ResultsTab::Query;

@@ -348,17 +348,7 @@ std::size_t Session::table_count() const
 
 TableInfo const* Session::selected_table_info() const
 {
-    if (!m_selected_table)
-        return nullptr;
-    for (auto const& schema : m_catalog) {
-        if (schema.name != m_selected_table->schema)
-            continue;
-        for (auto const& table : schema.tables)
-            if (table.name == m_selected_table->table)
-                return &table;
-        return nullptr;
-    }
-    return nullptr;
+    return m_selected_table ? find_table(m_catalog, *m_selected_table) : nullptr;
 }
 
 std::uint64_t Session::selected_row_count() const

@@ -58,6 +58,19 @@ ColumnKind column_kind_for_type(std::string_view data_type)
     return ColumnKind::Other;
 }
 
+TableInfo const* find_table(Catalog const& catalog, TableRef const& table)
+{
+    for (auto const& schema : catalog) {
+        if (schema.name != table.schema)
+            continue;
+        for (auto const& info : schema.tables)
+            if (info.name == table.table)
+                return &info;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 std::vector<TableRef> countable_tables(Catalog const& catalog)
 {
     std::vector<TableRef> tables;

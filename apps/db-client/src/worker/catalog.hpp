@@ -94,6 +94,8 @@ struct TableRowCount {
     bool operator==(TableRowCount const&) const = default;
 };
 
+/// The table or view `table` names; nothing when the catalog has none of that name.
+TableInfo const* find_table(Catalog const& catalog, TableRef const& table);
 /// The tables of a catalog whose rows can be counted (every table, no view), in catalog order.
 std::vector<TableRef> countable_tables(Catalog const& catalog);
 /// The counts a catalog holds, for carrying them over to a newer one.

@@ -49,8 +49,8 @@ std::string folder_bytes(std::filesystem::path const& folder)
     return all;
 }
 
-Workspace::Workspace(std::unique_ptr<vesk_ui::Widget> root, vesk_ui::Size size)
-    : m_harness(std::make_unique<vesk_ui::testing::Harness>(std::move(root), size))
+Workspace::Workspace(std::unique_ptr<vesk_ui::Widget> root, vesk_ui::Size size, vesk_ui::settings::UserSettings user)
+    : m_harness(std::make_unique<vesk_ui::testing::Harness>(std::move(root), size, std::move(user)))
 {
     settle();
 }

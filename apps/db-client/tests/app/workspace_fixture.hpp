@@ -30,7 +30,8 @@ std::string folder_bytes(std::filesystem::path const& folder);
 /// A real window on the offscreen platform showing a workspace, settled after its first frames.
 class Workspace {
 public:
-    explicit Workspace(std::unique_ptr<vesk_ui::Widget> root, vesk_ui::Size size = { 1280, 800 });
+    explicit Workspace(std::unique_ptr<vesk_ui::Widget> root, vesk_ui::Size size = { 1280, 800 },
+        vesk_ui::settings::UserSettings user = {});
     /// The standard start state with the switch and environment given.
     static Workspace standard(StartSwitch chosen = StartSwitch::None, std::map<std::string, std::string> env = {},
         vesk_ui::Size size = { 1280, 800 });

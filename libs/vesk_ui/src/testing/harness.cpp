@@ -116,7 +116,7 @@ struct Harness::State {
     void send(QEvent& event) { QCoreApplication::sendEvent(window.get(), &event); }
 };
 
-Harness::Harness(std::unique_ptr<Widget> root, Size window)
+Harness::Harness(std::unique_ptr<Widget> root, Size window, settings::UserSettings user)
     : m_state(std::make_unique<State>())
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -124,6 +124,7 @@ Harness::Harness(std::unique_ptr<Widget> root, Size window)
     State& state = *m_state;
     state.host = std::make_unique<Host>(std::move(root), TextRenderer(), Theme::light(), [&state] { return state.now; });
     state.host->set_platform(backend::platform_hooks());
+    state.host->set_user_settings(std::move(user));
     state.window = std::make_unique<backend::UiWindow>(*state.host);
     state.window->resize(int(window.width), int(window.height));
     state.window->show();

@@ -20,7 +20,8 @@ namespace vesk_ui::testing {
 /// follows QT_SCALE_FACTOR. UI thread only.
 class Harness {
 public:
-    explicit Harness(std::unique_ptr<Widget> root, Size window = { 800, 600 });
+    /// `user` is what the launcher would have read from the user's settings file.
+    explicit Harness(std::unique_ptr<Widget> root, Size window = { 800, 600 }, settings::UserSettings user = {});
     ~Harness();
     Harness(Harness const&) = delete;
     Harness& operator=(Harness const&) = delete;
