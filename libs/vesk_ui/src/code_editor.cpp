@@ -46,6 +46,8 @@ void CodeEditor::set_selection(Selection selection)
     scroll_caret_into_view();
 }
 
+void CodeEditor::set_marked_range(std::optional<std::pair<std::size_t, std::size_t>> range) { m_marked = range; }
+
 void CodeEditor::set_rect(Rect rect)
 {
     Widget::set_rect(rect);

@@ -133,27 +133,35 @@ private:
         m_context.scene.line({ x, underline }, { x + width, underline }, 1, ink);
     }
 
-    // The selected part of a row; a selected line break shows as a short tail after the text.
+    // The marked range under the selection, then the selected part of the row.
     void paint_selection(RowSpan const& row, double top)
     {
+        if (auto const marked = m_editor.m_marked)
+            paint_span(row, top, marked->first, marked->second, surface::marked(m_context.theme));
         Selection const selection = m_editor.selection();
         if (selection.is_empty())
             return;
+        Color const fill = m_editor.is_focused() ? m_context.theme.colors.selected
+                                              : paint::mix(m_context.theme.colors.selected, m_context.theme.colors.surface, 0.5);
+        paint_span(row, top, selection.start(), selection.end(), fill);
+    }
+
+    // The part of a row within [start, end); a line break within shows as a short tail after the text.
+    void paint_span(RowSpan const& row, double top, std::size_t start, std::size_t end, Color fill)
+    {
         std::size_t const line_start = m_editor.m_session.buffer().line_start(row.line);
         std::size_t const row_start = line_start + row.start;
         std::size_t const row_end = line_start + row.end;
         bool const ends_line = row.end == m_editor.m_layout.geometry(row.line).length;
-        bool const takes_break = ends_line && selection.start() <= row_end && selection.end() > row_end;
-        std::size_t const from = std::max(selection.start(), row_start);
-        std::size_t const to = std::min(selection.end(), row_end);
+        bool const takes_break = ends_line && start <= row_end && end > row_end;
+        std::size_t const from = std::max(start, row_start);
+        std::size_t const to = std::min(end, row_end);
         if (from > to || (from == to && !takes_break))
             return;
         double const left = m_origin.x + m_editor.m_layout.x_in_row(row, from - line_start);
         double right = m_origin.x + m_editor.m_layout.x_in_row(row, to - line_start);
         if (takes_break)
             right += m_context.text.monospace_advance(m_size) / 2;
-        Color const fill = m_editor.is_focused() ? m_context.theme.colors.selected
-                                              : paint::mix(m_context.theme.colors.selected, m_context.theme.colors.surface, 0.5);
         m_context.scene.fill_rect({ left, top, right, top + m_editor.m_line_height }, fill);
     }
 

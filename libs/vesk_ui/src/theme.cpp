@@ -87,6 +87,8 @@ Color edge_on(Theme const& theme, Color surface_color)
 
 Color edge_outline(Theme const& theme) { return theme.colors.border; }
 
+Color marked(Theme const& theme) { return paint::mix(theme.colors.surface, theme.colors.accent, 0.07); }
+
 } // namespace vesk_ui::surface
 
 namespace vesk_ui::chrome::shell {

@@ -52,7 +52,7 @@ TEST(Color, EveryInkReadsOnEveryGround)
         // Stripes and hover are the hover ink at 8 and 18 of 255 over the surface or a panel.
         Named const grounds[] = { { "surface", c.surface }, { "panel", c.panel }, { "header", c.header },
             { "selected", c.selected }, { "hovered surface", paint::mix(c.surface, c.hover_ink, 18 / 255.0) },
-            { "hovered panel", paint::mix(c.panel, c.hover_ink, 18 / 255.0) } };
+            { "hovered panel", paint::mix(c.panel, c.hover_ink, 18 / 255.0) }, { "marked", surface::marked(theme) } };
         for (Named const& ink : inks)
             for (Named const& ground : grounds)
                 EXPECT_GE(paint::contrast_ratio(ink.color, ground.color), 4.5) << ink.name << " on " << ground.name;

@@ -77,6 +77,7 @@ void DbClientApp::sync(Context& context)
     if (!m_sample_workspace)
         read_document_connections();
     bind_editor();
+    m_editor.mark_statement_to_run(m_session.dialect());
     if (auto published = refresh_catalog(*m_catalog, catalog_inputs()); !published)
         m_session.show_status({ SessionStatus::Kind::Failed, std::move(published.error()) });
     if (m_palette.is_open())

@@ -1,6 +1,7 @@
 #include "query_editor_child.hpp"
 
 #include "editor_text.hpp"
+#include "run_pick.hpp"
 
 namespace db_client::app {
 
@@ -52,6 +53,16 @@ bool QueryEditorChild::handle_event(Context& context, Event const& event) { retu
 CursorShape QueryEditorChild::cursor_shape(Point position) const
 {
     return rect().contains(position) ? m_editor.cursor_shape(position) : CursorShape::Default;
+}
+
+void QueryEditorChild::mark_statement_to_run(SqlDialect dialect)
+{
+    auto const selection = m_editor.selection();
+    if (m_marked_for && m_marked_for->anchor == selection.anchor && m_marked_for->head == selection.head
+        && m_marked_for->dialect == dialect && m_marked_for->text == m_editor.text())
+        return;
+    m_marked_for = MarkedFor { m_editor.text(), selection.anchor, selection.head, dialect };
+    m_editor.set_marked_range(statement_to_mark(m_editor.text(), selection.anchor, selection.head, dialect));
 }
 
 } // namespace db_client::app

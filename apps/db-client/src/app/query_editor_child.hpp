@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "sql_scanner.hpp"
 #include "vesk_doc/document.hpp"
 #include "vesk_ui/code_editor.hpp"
 #include "vesk_ui/widget.hpp"
@@ -33,6 +34,11 @@ public:
     bool is_focused() const { return m_editor.is_focused(); }
     void set_focused(bool focused) { m_editor.set_focused(focused); }
 
+    /// Marks the statement Run would take while the caret stands in one of several; worked out
+    /// again only when the text, the caret or the dialect changed.
+    void mark_statement_to_run(SqlDialect dialect);
+    std::optional<std::pair<std::size_t, std::size_t>> marked_statement() const { return m_editor.marked_range(); }
+
     /// The height all lines need, padding included.
     double content_height() const { return m_editor.content_height(); }
     /// The measured line height once text was laid out, else the font size × 1.25.
@@ -60,7 +66,16 @@ public:
     bool is_focusable() const override { return true; }
 
 private:
+    /// What the marked statement was worked out for.
+    struct MarkedFor {
+        std::string text;
+        std::size_t anchor = 0;
+        std::size_t head = 0;
+        SqlDialect dialect;
+    };
+
     vesk_ui::CodeEditor m_editor;
+    std::optional<MarkedFor> m_marked_for;
     float m_wrap_width = 1;
 };
 

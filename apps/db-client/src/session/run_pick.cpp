@@ -29,4 +29,18 @@ std::vector<ScriptStatement> statements_to_run(
     return picked;
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> statement_to_mark(
+    std::string_view text, std::size_t anchor, std::size_t head, SqlDialect dialect)
+{
+    if (anchor != head)
+        return std::nullopt;
+    auto const ranges = split_statements(text, dialect);
+    if (ranges.size() < 2)
+        return std::nullopt;
+    auto const index = statement_at(ranges, text, std::min(head, text.size()));
+    if (!index)
+        return std::nullopt;
+    return std::pair { ranges[*index].begin, ranges[*index].end };
+}
+
 } // namespace db_client

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -22,5 +24,10 @@ enum class RunScope : std::uint8_t {
 /// (or the selection) holds no statement.
 std::vector<ScriptStatement> statements_to_run(
     std::string_view text, std::size_t anchor, std::size_t head, SqlDialect dialect, RunScope scope);
+
+/// The statement Run would take, as a byte range, while the caret stands in one of several
+/// and nothing is selected; nothing otherwise (one statement, a selection, no statement).
+std::optional<std::pair<std::size_t, std::size_t>> statement_to_mark(
+    std::string_view text, std::size_t anchor, std::size_t head, SqlDialect dialect);
 
 } // namespace db_client

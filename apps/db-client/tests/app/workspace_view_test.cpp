@@ -21,6 +21,27 @@ TEST(WorkspaceView, ButtonsAndTreeSitWhereTheLayoutPutsThem)
     EXPECT_TRUE(app.hits().sidebar_toggle.is_empty());
 }
 
+// Among several statements, the one Run would take is marked under the text, and follows the
+// caret; a selection shows itself instead.
+TEST(WorkspaceView, TheStatementRunWouldTakeIsMarked)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    app.replace_sql("SELECT 1;\nSELECT 2;");
+    workspace.harness().run_frame();
+    auto marked = [&] {
+        auto const range = app.editor().marked_statement();
+        return range ? app.editor().text().substr(range->first, range->second - range->first) : std::string();
+    };
+    EXPECT_EQ(marked(), "SELECT 2");
+    workspace.harness().key(vesk_ui::Key::Up);
+    workspace.harness().run_frame();
+    EXPECT_EQ(marked(), "SELECT 1");
+    workspace.harness().key(vesk_ui::Key::End, { .shift = true });
+    workspace.harness().run_frame();
+    EXPECT_EQ(marked(), "");
+}
+
 TEST(WorkspaceView, ConfirmationCardFillsANarrowWindow)
 {
     Workspace workspace = Workspace::standard(StartSwitch::Confirm, {}, { 400, 600 });

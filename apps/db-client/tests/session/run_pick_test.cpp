@@ -74,5 +74,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementsToRun,
         PickCase { "script_of_a_selection", "SELECT 1; [SELECT 2; SELECT 3]", ALL, S { "SELECT 2", "SELECT 3" } }),
     [](auto const& info) { return std::string(info.param.name); });
 
+// The editor tints what Run would take only where it is not plain: among several statements,
+// without a selection.
+TEST(StatementToMark, IsTheStatementRunTakesAmongSeveral)
+{
+    struct Case {
+        char const* text;
+        char const* marked;
+    };
+    for (Case const& each : { Case { "SELECT 1;\nSELECT |2;\nSELECT 3;", "SELECT 2" }, Case { "SELECT 1;\n\n|", "" },
+             Case { "SELECT 1;\n[SELECT 2]; SELECT 3", "" }, Case { "  -- a note\n|", "" },
+             Case { "SELECT ';';\nSELECT 2|", "SELECT 2" } }) {
+        Marked const marked = unmark(each.text);
+        auto const range = statement_to_mark(marked.text, marked.anchor, marked.head, SqlDialect::Postgres);
+        std::string const shown = range ? marked.text.substr(range->first, range->second - range->first) : "";
+        EXPECT_EQ(shown, each.marked) << each.text;
+    }
+}
+
 } // namespace
 } // namespace db_client

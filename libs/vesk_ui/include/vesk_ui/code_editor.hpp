@@ -52,6 +52,10 @@ public:
     /// Replaces the text by editing only what differs, as one undoable step.
     void set_text(std::string_view text) override;
     void set_selection(editing::Selection selection);
+    /// A byte range drawn on a soft ground under its text (for instance what a command would
+    /// take); none clears it.
+    void set_marked_range(std::optional<std::pair<std::size_t, std::size_t>> range);
+    std::optional<std::pair<std::size_t, std::size_t>> marked_range() const { return m_marked; }
 
     /// Places the editor; its lines wrap at the rectangle's width less the padding.
     void set_rect(Rect rect);
@@ -114,6 +118,7 @@ private:
 
     Language m_language;
     std::optional<double> m_font_size;
+    std::optional<std::pair<std::size_t, std::size_t>> m_marked;
     editing::TextLayout m_layout;
     editing::HighlightCache m_highlight;
     std::optional<TextRenderer> m_text;

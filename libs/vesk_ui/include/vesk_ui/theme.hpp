@@ -71,6 +71,8 @@ void card(Scene& scene, Theme const& theme, Rect rect, double radius);
 Color edge_on(Theme const& theme, Color surface_color);
 /// The outline colour of cards, inputs and panels.
 Color edge_outline(Theme const& theme);
+/// The soft ground under a marked range of text.
+Color marked(Theme const& theme);
 
 } // namespace vesk_ui::surface
 
