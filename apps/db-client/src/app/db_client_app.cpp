@@ -234,7 +234,7 @@ void DbClientApp::keep_layout(Context& context)
     if (!m_kept) {
         m_kept = read_kept_layout(context);
         m_manual_height = m_kept->editor_height;
-        m_sidebar_width = m_kept->sidebar_width.value_or(SIDEBAR_WIDTH);
+        m_sidebar_width = m_kept->sidebar_width;
         // The sample workspace starts as it always does; a kept workspace where it was left.
         if (!m_sample_workspace && m_kept->connection && !m_pending_selection) {
             m_pending_selection = m_kept->connection;
@@ -257,7 +257,7 @@ void DbClientApp::keep_layout(Context& context)
     }
     KeptLayout now;
     now.editor_height = m_manual_height;
-    now.sidebar_width = m_sidebar_width == SIDEBAR_WIDTH && !m_kept->sidebar_width ? std::nullopt : std::optional(m_sidebar_width);
+    now.sidebar_width = m_sidebar_width;
     if (active) {
         now.connection = active->id.to_text();
         now.table = m_session.selected_table();
@@ -354,7 +354,7 @@ void DbClientApp::lay_out()
     input.metrics = m_metrics;
     input.tab = m_session.results_tab();
     input.manual_height = m_manual_height;
-    input.sidebar_width = m_sidebar_width;
+    input.sidebar_width = m_sidebar_width.value_or(SIDEBAR_WIDTH);
     input.editor_content_height = m_editor.content_height();
     input.line_height = m_editor.line_height();
     m_rects = lay_out_workspace(input);

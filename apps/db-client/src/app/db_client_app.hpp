@@ -338,7 +338,8 @@ private:
     std::optional<std::uint64_t> m_data_grid_generation;
     std::optional<DividerDrag> m_drag;
     std::optional<SidebarDrag> m_sidebar_drag;
-    double m_sidebar_width = SIDEBAR_WIDTH;
+    /// Dragged by the user; the standard width until then.
+    std::optional<double> m_sidebar_width;
     /// What was last kept of the layout; read at the first frame.
     std::optional<KeptLayout> m_kept;
     /// The kept table, opened once its connection is made and its schema holds it.

@@ -57,12 +57,11 @@ CursorShape QueryEditorChild::cursor_shape(Point position) const
 
 void QueryEditorChild::mark_statement_to_run(SqlDialect dialect)
 {
+    std::string const& text = m_editor.text();
+    if (!m_split || m_split->dialect != dialect || m_split->text != text)
+        m_split = SplitText { text, dialect, split_statements(text, dialect) };
     auto const selection = m_editor.selection();
-    if (m_marked_for && m_marked_for->anchor == selection.anchor && m_marked_for->head == selection.head
-        && m_marked_for->dialect == dialect && m_marked_for->text == m_editor.text())
-        return;
-    m_marked_for = MarkedFor { m_editor.text(), selection.anchor, selection.head, dialect };
-    m_editor.set_marked_range(statement_to_mark(m_editor.text(), selection.anchor, selection.head, dialect));
+    m_editor.set_marked_range(statement_to_mark(m_split->statements, text, selection.anchor, selection.head));
 }
 
 } // namespace db_client::app

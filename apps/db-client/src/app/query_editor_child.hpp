@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "sql_scanner.hpp"
+#include "sql_statements.hpp"
 #include "vesk_doc/document.hpp"
 #include "vesk_ui/code_editor.hpp"
 #include "vesk_ui/widget.hpp"
@@ -34,8 +35,8 @@ public:
     bool is_focused() const { return m_editor.is_focused(); }
     void set_focused(bool focused) { m_editor.set_focused(focused); }
 
-    /// Marks the statement Run would take while the caret stands in one of several; worked out
-    /// again only when the text, the caret or the dialect changed.
+    /// Marks the statement Run would take while the caret stands in one of several. The text is
+    /// split again only when it or the dialect changed; a caret move only looks the caret up.
     void mark_statement_to_run(SqlDialect dialect);
     std::optional<std::pair<std::size_t, std::size_t>> marked_statement() const { return m_editor.marked_range(); }
 
@@ -66,16 +67,15 @@ public:
     bool is_focusable() const override { return true; }
 
 private:
-    /// What the marked statement was worked out for.
-    struct MarkedFor {
+    /// The statements of the text as last split.
+    struct SplitText {
         std::string text;
-        std::size_t anchor = 0;
-        std::size_t head = 0;
         SqlDialect dialect;
+        std::vector<StatementRange> statements;
     };
 
     vesk_ui::CodeEditor m_editor;
-    std::optional<MarkedFor> m_marked_for;
+    std::optional<SplitText> m_split;
     float m_wrap_width = 1;
 };
 

@@ -30,17 +30,14 @@ std::vector<ScriptStatement> statements_to_run(
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> statement_to_mark(
-    std::string_view text, std::size_t anchor, std::size_t head, SqlDialect dialect)
+    std::span<StatementRange const> statements, std::string_view text, std::size_t anchor, std::size_t head)
 {
-    if (anchor != head)
+    if (anchor != head || statements.size() < 2)
         return std::nullopt;
-    auto const ranges = split_statements(text, dialect);
-    if (ranges.size() < 2)
-        return std::nullopt;
-    auto const index = statement_at(ranges, text, std::min(head, text.size()));
+    auto const index = statement_at(statements, text, std::min(head, text.size()));
     if (!index)
         return std::nullopt;
-    return std::pair { ranges[*index].begin, ranges[*index].end };
+    return std::pair { statements[*index].begin, statements[*index].end };
 }
 
 } // namespace db_client

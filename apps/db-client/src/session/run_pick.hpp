@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <optional>
 #include <utility>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "session.hpp"
 #include "sql_scanner.hpp"
+#include "sql_statements.hpp"
 
 namespace db_client {
 
@@ -25,9 +27,9 @@ enum class RunScope : std::uint8_t {
 std::vector<ScriptStatement> statements_to_run(
     std::string_view text, std::size_t anchor, std::size_t head, SqlDialect dialect, RunScope scope);
 
-/// The statement Run would take, as a byte range, while the caret stands in one of several
-/// and nothing is selected; nothing otherwise (one statement, a selection, no statement).
+/// The statement Run would take, as a byte range of `text` split into `statements`, while the
+/// caret stands in one of several and nothing is selected; nothing otherwise.
 std::optional<std::pair<std::size_t, std::size_t>> statement_to_mark(
-    std::string_view text, std::size_t anchor, std::size_t head, SqlDialect dialect);
+    std::span<StatementRange const> statements, std::string_view text, std::size_t anchor, std::size_t head);
 
 } // namespace db_client

@@ -86,7 +86,8 @@ TEST(StatementToMark, IsTheStatementRunTakesAmongSeveral)
              Case { "SELECT 1;\n[SELECT 2]; SELECT 3", "" }, Case { "  -- a note\n|", "" },
              Case { "SELECT ';';\nSELECT 2|", "SELECT 2" } }) {
         Marked const marked = unmark(each.text);
-        auto const range = statement_to_mark(marked.text, marked.anchor, marked.head, SqlDialect::Postgres);
+        auto const statements = split_statements(marked.text, SqlDialect::Postgres);
+        auto const range = statement_to_mark(statements, marked.text, marked.anchor, marked.head);
         std::string const shown = range ? marked.text.substr(range->first, range->second - range->first) : "";
         EXPECT_EQ(shown, each.marked) << each.text;
     }
