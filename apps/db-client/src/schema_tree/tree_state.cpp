@@ -28,13 +28,7 @@ bool has_schema(Catalog const& catalog, std::string_view name)
     return std::ranges::any_of(catalog, [&](SchemaInfo const& schema) { return schema.name == name; });
 }
 
-bool has_table(Catalog const& catalog, TableRef const& ref)
-{
-    return std::ranges::any_of(catalog, [&](SchemaInfo const& schema) {
-        return schema.name == ref.schema
-            && std::ranges::any_of(schema.tables, [&](TableInfo const& table) { return table.name == ref.table; });
-    });
-}
+bool has_table(Catalog const& catalog, TableRef const& ref) { return find_table(catalog, ref) != nullptr; }
 
 } // namespace
 
