@@ -95,7 +95,11 @@ void DbClientApp::prepare_grids(TextRenderer const& text)
         m_query_grid_generation = m_session.result_generation();
     }
     if (auto const& page = m_session.current_page(); page && m_data_grid_generation != m_session.page_generation()) {
-        set_result(m_data_grid, *page, text);
+        if (m_data_grid_table != m_session.data_order_generation())
+            set_result(m_data_grid, *page, text);
+        m_data_grid_table = m_session.data_order_generation();
+        auto const total = m_session.browse() ? m_session.browse()->row_count() : page->rows.size();
+        set_paged_rows(m_data_grid, *page, PagedRows { std::size_t(total), std::size_t(m_session.page_first_row()) }, text);
         m_data_grid_generation = m_session.page_generation();
     }
 }

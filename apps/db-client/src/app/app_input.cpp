@@ -45,6 +45,7 @@ bool DbClientApp::handle_event(Context& context, Event const& event)
         return handle_press(context, *press);
     if (std::holds_alternative<PointerRelease>(event)) {
         end_divider_drag(context);
+        m_row_track_drag = false;
         m_sidebar_drag.reset();
         // Every button hears every release: one pressed and released away takes it back.
         for (CommandButton* button : shown_buttons())
@@ -107,8 +108,15 @@ bool DbClientApp::handle_grid_key(Context& context, KeyPress const& key)
     ResultsTab const tab = m_session.results_tab();
     ResultGrid& grid = tab == ResultsTab::Data ? m_data_grid : m_query_grid;
     auto const& result = tab == ResultsTab::Data ? m_session.current_page() : m_session.current_result();
-    if (tab == ResultsTab::Structure || !result || !grid.selection)
+    if (tab == ResultsTab::Structure || !result)
         return false;
+    // Control+Home and Control+End scroll to the first or last rows even with no cell selected.
+    if (!grid.selection) {
+        if (!scroll_to_row_edge(grid, key))
+            return false;
+        context.request_frame();
+        return true;
+    }
     GridKeyOutcome const outcome = grid_key(grid, key, *result);
     if (outcome == GridKeyOutcome::Ignored)
         return false;
@@ -219,6 +227,10 @@ void DbClientApp::handle_move(Context& context, PointerMove const& move)
         context.request_layout();
         return;
     }
+    if (m_row_track_drag) {
+        scroll_to_track_point(m_data_grid, move.position);
+        return;
+    }
     if (m_drag) {
         m_drag->moved = m_drag->moved || move.position.y != m_drag->start_y;
         set_manual_height(true, m_drag->start_height + (move.position.y - m_drag->start_y));
@@ -309,8 +321,12 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
         auto const& result = tab == ResultsTab::Data ? m_session.current_page() : m_session.current_result();
         if (result && grid.rect.contains(point)) {
             focus_region(context, Region::Results);
-            if (auto const column = header_hit(grid, point)) {
+            if (tab == ResultsTab::Data && scroll_to_track_point(grid, point)) {
+                m_row_track_drag = true;
+            } else if (auto const column = header_hit(grid, point)) {
                 toggle_sort(grid, *column, *result);
+                if (tab == ResultsTab::Data)
+                    m_session.sort_data_by(*column);
             } else if (auto const cell = cell_hit(grid, point)) {
                 select_cell(grid, *cell, press.modifiers.shift);
                 // A double click reads the whole value.
@@ -393,7 +409,7 @@ bool DbClientApp::handle_wheel(Context& context, Wheel const& wheel)
     }
     if (!grid.rect.contains(wheel.position))
         return false;
-    scroll_rows(grid, rows, result->rows.size());
+    scroll_rows(grid, rows, display_row_count(grid));
     scroll_horizontally(grid, -wheel.delta_x * 40);
     return true;
 }

@@ -67,6 +67,10 @@ void DbClientApp::sync(Context& context)
         commit_document();
     }
     m_session.poll();
+    // The Data tab reads the pages of the rows its grid shows, wherever it was scrolled to.
+    if (m_session.results_tab() == ResultsTab::Data && m_data_grid.rect.height() > 0 && m_data_grid.paged
+        && m_data_grid_table == m_session.data_order_generation())
+        m_session.show_data_rows(m_data_grid.first_row, visible_rows(m_data_grid));
     if (auto const failed = m_session.take_failed_offset())
         m_editor.set_selection(editing::Selection::caret(*failed));
     // An export started by a typed operation advances in that operation's poll, which answers

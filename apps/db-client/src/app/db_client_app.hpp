@@ -336,6 +336,10 @@ private:
     /// The generations the grids were last prepared for.
     std::optional<std::uint64_t> m_query_grid_generation;
     std::optional<std::uint64_t> m_data_grid_generation;
+    /// The Data tab's table the grid was set up for, by the session's generation for it.
+    std::optional<std::uint64_t> m_data_grid_table;
+    /// The Data tab's scroll bar thumb follows the pointer while the button is down.
+    bool m_row_track_drag = false;
     std::optional<DividerDrag> m_drag;
     std::optional<SidebarDrag> m_sidebar_drag;
     /// Dragged by the user; the standard width until then.

@@ -82,19 +82,11 @@ std::string results_header_text(SessionStatus const& status, bool holds_result, 
 std::optional<std::string> data_page_line(Session const& session)
 {
     auto const& table = session.selected_table();
-    auto const& page = session.current_page();
-    if (!table || !page)
+    auto const& browse = session.browse();
+    if (!table || !browse || !session.current_page())
         return std::nullopt;
-    std::uint64_t const first = session.page_offset() + 1;
-    std::uint64_t const last = session.page_offset() + page->rows.size();
-    std::string line = table->schema + "." + table->table + "   ·   rows " + std::to_string(first) + "–";
-    auto const* info = session.selected_table_info();
-    if (!info || !info->row_count)
-        return line + std::to_string(last);
-    if (info->row_count_is_estimate)
-        return line + std::to_string(last) + " of " + row_count_text(*info);
-    std::uint64_t const total = *info->row_count;
-    return line + std::to_string(std::min(total, last)) + " of " + std::to_string(total);
+    return table->schema + "." + table->table + "   ·   "
+        + browse_position_text(*browse, session.data_first_row(), session.data_view_rows());
 }
 
 } // namespace db_client::app

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,9 @@ MysqlConnectOptions mysql_connect_options(SavedConnection const& saved);
 [[nodiscard]] CatalogOutcome load_catalog(MysqlConnection& connection);
 /// Runs one text-protocol statement under the common limits; further result sets are dropped.
 [[nodiscard]] QueryOutcome execute(MysqlConnection& connection, std::string_view sql);
+/// Runs one statement with `parameters` bound to its "?" placeholders, as a prepared statement
+/// whose values are read as text; without parameters, as `execute` above.
+[[nodiscard]] QueryOutcome execute(MysqlConnection& connection, std::string_view sql, std::span<CellValue const> parameters);
 inline char identifier_quote(MysqlConnection const&) { return '`'; }
 MysqlCancel make_cancel_handle(MysqlConnection& connection);
 /// Fire and forget: a detached "db-mysql-cancel" thread sends "KILL QUERY" over a second

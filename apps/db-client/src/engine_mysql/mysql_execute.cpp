@@ -1,6 +1,10 @@
 #include "mysql_connection.hpp"
 #include "mysql_cell.hpp"
+#include "mysql_text_rows.hpp"
+#include "overloaded.hpp"
 #include "sql_read_only.hpp"
+
+#include <span>
 
 namespace db_client {
 
@@ -97,7 +101,116 @@ std::expected<void, std::string> drop_remaining_results(MYSQL* mysql)
     return {};
 }
 
+/// Parameters bound by their cells' own types; the cells are kept so the buffers stay valid.
+class ParameterBindings {
+public:
+    explicit ParameterBindings(std::span<CellValue const> parameters)
+        : m_values(parameters.begin(), parameters.end())
+        , m_binds(m_values.size())
+        , m_lengths(m_values.size())
+    {
+        for (std::size_t index = 0; index < m_values.size(); ++index)
+            bind(m_binds[index], m_values[index], m_lengths[index]);
+    }
+
+    MYSQL_BIND* binds() { return m_binds.data(); }
+
+private:
+    static void bind(MYSQL_BIND& bind, CellValue& value, unsigned long& length)
+    {
+        std::visit(Overloaded {
+                       [&](NullCell) { bind.buffer_type = MYSQL_TYPE_NULL; },
+                       [&](std::int64_t& number) {
+                           bind.buffer_type = MYSQL_TYPE_LONGLONG;
+                           bind.buffer = &number;
+                       },
+                       [&](double& number) {
+                           bind.buffer_type = MYSQL_TYPE_DOUBLE;
+                           bind.buffer = &number;
+                       },
+                       [&](std::string& text) { bind_bytes(bind, MYSQL_TYPE_STRING, text, length); },
+                       [&](BinaryCell& binary) { bind_bytes(bind, MYSQL_TYPE_BLOB, binary.bytes, length); },
+                   },
+            value);
+    }
+
+    static void bind_bytes(MYSQL_BIND& bind, enum_field_types type, std::string& bytes, unsigned long& length)
+    {
+        length = bytes.size();
+        bind.buffer_type = type;
+        bind.buffer = bytes.data();
+        bind.buffer_length = length;
+        bind.length = &length;
+    }
+
+    std::vector<CellValue> m_values;
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<unsigned long> m_lengths;
+};
+
+/// A prepared statement's rows, every value fetched as text and read as the text protocol's.
+QueryOutcome read_statement_rows(MYSQL_STMT* statement, MYSQL_RES* metadata, Stopwatch const& stopwatch)
+{
+    unsigned int const column_count = mysql_num_fields(metadata);
+    MYSQL_FIELD const* fields = mysql_fetch_fields(metadata);
+    RowCollector rows(column_names(fields, column_count), column_kinds(fields, column_count));
+    TextBindings bindings(column_count);
+    if (mysql_stmt_bind_result(statement, bindings.binds.data()) != 0)
+        return std::unexpected(error_text(statement));
+    for (;;) {
+        int const status = mysql_stmt_fetch(statement);
+        if (status == MYSQL_NO_DATA)
+            break;
+        if (status != 0 && status != MYSQL_DATA_TRUNCATED)
+            return std::unexpected(error_text(statement));
+        if (!rows.accepts_more())
+            break;
+        Row row;
+        row.reserve(column_count);
+        for (unsigned int column = 0; column < column_count; ++column) {
+            unsigned long const length = bindings.lengths[column];
+            if (bindings.is_null[column]) {
+                row.push_back(text_protocol_cell(fields[column], nullptr, 0));
+            } else if (length <= INLINE_TEXT_BYTES) {
+                row.push_back(text_protocol_cell(fields[column], bindings.buffers[column].data(), length));
+            } else {
+                auto text = long_text(statement, column, length);
+                if (!text)
+                    return std::unexpected(std::move(text.error()));
+                row.push_back(text_protocol_cell(fields[column], text->data(), text->size()));
+            }
+        }
+        if (!rows.keep(std::move(row)))
+            break;
+    }
+    return std::move(rows).finish(stopwatch);
+}
+
 } // namespace
+
+QueryOutcome execute(MysqlConnection& connection, std::string_view sql, std::span<CellValue const> parameters)
+{
+    if (parameters.empty())
+        return execute(connection, sql);
+    std::string_view const text = trim_sql(sql);
+    MYSQL* mysql = connection.handle();
+    Stopwatch const stopwatch;
+    MysqlStatement statement(mysql_stmt_init(mysql));
+    if (!statement)
+        return std::unexpected(error_text(mysql));
+    if (mysql_stmt_prepare(statement.get(), text.data(), text.size()) != 0)
+        return std::unexpected(error_text(statement.get()));
+    if (mysql_stmt_param_count(statement.get()) != parameters.size())
+        return std::unexpected("expected " + std::to_string(mysql_stmt_param_count(statement.get())) + " parameters but got "
+            + std::to_string(parameters.size()));
+    ParameterBindings bindings(parameters);
+    if (mysql_stmt_bind_param(statement.get(), bindings.binds()) != 0 || mysql_stmt_execute(statement.get()) != 0)
+        return std::unexpected(error_text(statement.get()));
+    MysqlResult metadata(mysql_stmt_result_metadata(statement.get()));
+    if (!metadata)
+        return effect_result(mysql_stmt_affected_rows(statement.get()), stopwatch);
+    return read_statement_rows(statement.get(), metadata.get(), stopwatch);
+}
 
 QueryOutcome execute(MysqlConnection& connection, std::string_view sql)
 {

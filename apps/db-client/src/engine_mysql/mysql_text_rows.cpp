@@ -1,37 +1,23 @@
 #include "mysql_text_rows.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace db_client {
 
-namespace {
-
-/// Most catalog texts fit; longer ones are fetched again at their full length.
-constexpr std::size_t INLINE_TEXT_BYTES = 256;
-
-/// The result columns of a prepared statement, bound as text into buffers of their own.
-struct TextBindings {
-    explicit TextBindings(std::size_t column_count)
-        : binds(column_count)
-        , buffers(column_count)
-        , lengths(column_count)
-        , is_null(column_count)
-    {
-        for (std::size_t column = 0; column < column_count; ++column) {
-            binds[column].buffer_type = MYSQL_TYPE_STRING;
-            binds[column].buffer = buffers[column].data();
-            binds[column].buffer_length = INLINE_TEXT_BYTES;
-            binds[column].length = &lengths[column];
-            binds[column].is_null = &is_null[column];
-        }
+TextBindings::TextBindings(std::size_t column_count)
+    : binds(column_count)
+    , buffers(column_count)
+    , lengths(column_count)
+    , is_null(column_count)
+{
+    for (std::size_t column = 0; column < column_count; ++column) {
+        binds[column].buffer_type = MYSQL_TYPE_STRING;
+        binds[column].buffer = buffers[column].data();
+        binds[column].buffer_length = INLINE_TEXT_BYTES;
+        binds[column].length = &lengths[column];
+        binds[column].is_null = &is_null[column];
     }
-
-    std::vector<MYSQL_BIND> binds;
-    std::vector<std::array<char, INLINE_TEXT_BYTES>> buffers;
-    std::vector<unsigned long> lengths;
-    std::vector<my_bool> is_null;
-};
+}
 
 std::expected<std::string, std::string> long_text(MYSQL_STMT* statement, unsigned int column, unsigned long length)
 {
@@ -47,8 +33,6 @@ std::expected<std::string, std::string> long_text(MYSQL_STMT* statement, unsigne
     text.resize(std::min<unsigned long>(fetched, length));
     return text;
 }
-
-} // namespace
 
 std::expected<TextRows, std::string> query_text_rows(MYSQL* mysql, std::string_view sql)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <expected>
 #include <optional>
 #include <string>
@@ -9,6 +10,22 @@
 #include "mysql_client.hpp"
 
 namespace db_client {
+
+/// Most texts fit; longer ones are fetched again at their full length (`long_text`).
+inline constexpr std::size_t INLINE_TEXT_BYTES = 256;
+
+/// The result columns of a prepared statement, bound as text into buffers of their own.
+struct TextBindings {
+    explicit TextBindings(std::size_t column_count);
+
+    std::vector<MYSQL_BIND> binds;
+    std::vector<std::array<char, INLINE_TEXT_BYTES>> buffers;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> is_null;
+};
+
+/// The whole text of a column of the row just fetched, whose value did not fit its buffer.
+[[nodiscard]] std::expected<std::string, std::string> long_text(MYSQL_STMT* statement, unsigned int column, unsigned long length);
 
 /// One row with every value as text; NULL stays absent.
 using TextRow = std::vector<std::optional<std::string>>;

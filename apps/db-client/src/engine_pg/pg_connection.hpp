@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +66,9 @@ struct PgCancel {
 /// Runs one statement through the extended protocol, rows one at a time: binary results when
 /// the decoders know every column's type, else text results.
 [[nodiscard]] QueryOutcome execute(PgConnection& connection, std::string_view sql);
+/// The same with `parameters` bound to $1, $2, ... (the server infers their types; binary values
+/// go in binary form).
+[[nodiscard]] QueryOutcome execute(PgConnection& connection, std::string_view sql, std::span<CellValue const> parameters);
 inline char identifier_quote(PgConnection const&) { return '"'; }
 PgCancel make_cancel_handle(PgConnection& connection);
 /// Sends the protocol's cancel request from a detached thread named "db-pg-cancel".

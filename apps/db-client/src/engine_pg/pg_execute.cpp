@@ -30,6 +30,43 @@ void cancel_now(PGconn* connection)
         (void)PQcancel(token.get(), error, sizeof error);
 }
 
+/// Parameters as libpq takes them: texts, binary values (bytea) in binary format, NULL as null.
+class PgParameters {
+public:
+    explicit PgParameters(std::span<CellValue const> parameters)
+    {
+        for (CellValue const& parameter : parameters) {
+            auto const* binary = std::get_if<BinaryCell>(&parameter);
+            bool const is_null = std::holds_alternative<NullCell>(parameter);
+            m_texts.push_back(binary ? binary->bytes : is_null ? std::string() : cell_display_text(parameter));
+            m_null.push_back(is_null);
+            m_formats.push_back(binary ? 1 : 0);
+        }
+        for (std::size_t index = 0; index < m_texts.size(); ++index) {
+            m_values.push_back(m_null[index] ? nullptr : m_texts[index].c_str());
+            m_lengths.push_back(static_cast<int>(m_texts[index].size()));
+        }
+    }
+
+    int count() const { return static_cast<int>(m_values.size()); }
+    char const* const* values() const { return m_values.data(); }
+    int const* lengths() const { return m_lengths.data(); }
+    int const* formats() const { return m_formats.data(); }
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<bool> m_null;
+    std::vector<char const*> m_values;
+    std::vector<int> m_lengths;
+    std::vector<int> m_formats;
+};
+
+int send_prepared(PGconn* connection, PgParameters const& parameters, PgFormat format)
+{
+    return PQsendQueryPrepared(connection, "", parameters.count(), parameters.values(), parameters.lengths(),
+        parameters.formats(), static_cast<int>(format));
+}
+
 std::vector<ValueKind> column_kinds(std::span<PgType const> types)
 {
     std::vector<ValueKind> kinds;
@@ -50,10 +87,11 @@ std::vector<ValueKind> column_kinds(std::span<PgType const> types)
 ///   3. either way what is left is drained, so the connection is idle and usable again.
 class RowReader {
 public:
-    RowReader(PGconn* connection, std::string_view statement, std::vector<std::string> columns, std::vector<PgType> types,
-        bool may_cancel)
+    RowReader(PGconn* connection, std::string_view statement, PgParameters const& parameters, std::vector<std::string> columns,
+        std::vector<PgType> types, bool may_cancel)
         : m_connection(connection)
         , m_statement(statement)
+        , m_parameters(parameters)
         , m_rows(std::move(columns), column_kinds(types))
         , m_types(std::move(types))
         , m_format(pg_result_format(m_types))
@@ -63,7 +101,7 @@ public:
 
     QueryOutcome run(Stopwatch const& stopwatch) &&
     {
-        if (PQsendQueryPrepared(m_connection, "", 0, nullptr, nullptr, nullptr, static_cast<int>(m_format)) != 1)
+        if (send_prepared(m_connection, m_parameters, m_format) != 1)
             return std::unexpected(pg_result_error_text(m_connection, nullptr));
         PQsetSingleRowMode(m_connection);
         while (PgResult result { PQgetResult(m_connection) }) {
@@ -109,6 +147,7 @@ private:
 
     PGconn* m_connection;
     std::string_view m_statement;
+    PgParameters const& m_parameters;
     RowCollector m_rows;
     std::vector<PgType> m_types;
     PgFormat m_format;
@@ -126,9 +165,10 @@ std::uint64_t affected_rows(PGresult const* result)
 }
 
 /// Runs a statement that yields no columns; COPY's data phases are refused and ended.
-QueryOutcome run_for_effect(PGconn* connection, std::string_view statement, Stopwatch const& stopwatch)
+QueryOutcome run_for_effect(
+    PGconn* connection, std::string_view statement, PgParameters const& parameters, Stopwatch const& stopwatch)
 {
-    if (PQsendQueryPrepared(connection, "", 0, nullptr, nullptr, nullptr, 1) != 1)
+    if (send_prepared(connection, parameters, PgFormat::Binary) != 1)
         return std::unexpected(pg_result_error_text(connection, nullptr));
     std::optional<std::string> failure;
     std::uint64_t affected = 0;
@@ -164,6 +204,11 @@ QueryOutcome run_for_effect(PGconn* connection, std::string_view statement, Stop
 
 QueryOutcome execute(PgConnection& connection, std::string_view sql)
 {
+    return execute(connection, sql, {});
+}
+
+QueryOutcome execute(PgConnection& connection, std::string_view sql, std::span<CellValue const> parameters)
+{
     std::string_view const text = trim_sql(sql);
     if (text.empty())
         return QueryResult {};
@@ -173,11 +218,13 @@ QueryOutcome execute(PgConnection& connection, std::string_view sql)
     if (!prepared)
         return std::unexpected(preparation_error(std::move(prepared.error())));
     PGresult const* description = prepared->description.get();
-    if (prepared->parameter_count > 0)
-        return std::unexpected("expected " + std::to_string(prepared->parameter_count) + " parameters but got 0");
+    if (prepared->parameter_count != static_cast<int>(parameters.size()))
+        return std::unexpected("expected " + std::to_string(prepared->parameter_count) + " parameters but got "
+            + std::to_string(parameters.size()));
+    PgParameters const bound(parameters);
     int const column_count = PQnfields(description);
     if (column_count == 0)
-        return run_for_effect(raw, text, stopwatch);
+        return run_for_effect(raw, text, bound, stopwatch);
 
     std::vector<PgOid> oids;
     std::vector<std::string> columns;
@@ -197,7 +244,7 @@ QueryOutcome execute(PgConnection& connection, std::string_view sql)
     for (PgOid oid : oids)
         types.push_back(*connection.cached_type(oid));
     bool const may_cancel = PQtransactionStatus(raw) == PQTRANS_IDLE && is_read_only_statement(text, SqlDialect::Postgres);
-    return RowReader(raw, text, std::move(columns), std::move(types), may_cancel).run(stopwatch);
+    return RowReader(raw, text, bound, std::move(columns), std::move(types), may_cancel).run(stopwatch);
 }
 
 } // namespace db_client

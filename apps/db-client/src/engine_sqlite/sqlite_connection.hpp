@@ -3,6 +3,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,8 @@ struct SqliteCancel {
 /// The structure and every count at once.
 [[nodiscard]] CatalogOutcome load_catalog(SqliteConnection& connection);
 [[nodiscard]] QueryOutcome execute(SqliteConnection& connection, std::string_view sql);
+/// Runs one statement with `parameters` bound to its placeholders, in order.
+[[nodiscard]] QueryOutcome execute(SqliteConnection& connection, std::string_view sql, std::span<CellValue const> parameters);
 inline char identifier_quote(SqliteConnection const&) { return '"'; }
 SqliteCancel make_cancel_handle(SqliteConnection& connection);
 void cancel(SqliteCancel const& handle);

@@ -1,6 +1,10 @@
 #include "sqlite_connection.hpp"
 #include "sqlite_statement.hpp"
 
+#include <span>
+
+#include "overloaded.hpp"
+
 namespace db_client {
 
 namespace {
@@ -87,9 +91,41 @@ QueryOutcome run_for_effect(sqlite3* db, sqlite3_stmt* statement, Stopwatch cons
     return effect_result(changed ? static_cast<std::uint64_t>(sqlite3_changes64(db)) : 0, stopwatch);
 }
 
+std::expected<void, std::string> bind_parameters(sqlite3* db, sqlite3_stmt* statement, std::span<CellValue const> parameters)
+{
+    if (sqlite3_bind_parameter_count(statement) != static_cast<int>(parameters.size()))
+        return std::unexpected("expected " + std::to_string(sqlite3_bind_parameter_count(statement)) + " parameters but got "
+            + std::to_string(parameters.size()));
+    for (std::size_t index = 0; index < parameters.size(); ++index) {
+        int const position = static_cast<int>(index) + 1;
+        int const rc = std::visit(Overloaded {
+                                      [&](NullCell) { return sqlite3_bind_null(statement, position); },
+                                      [&](std::int64_t value) { return sqlite3_bind_int64(statement, position, value); },
+                                      [&](double value) { return sqlite3_bind_double(statement, position, value); },
+                                      [&](std::string const& text) {
+                                          return sqlite3_bind_text64(statement, position, text.data(), text.size(),
+                                              SQLITE_TRANSIENT, SQLITE_UTF8);
+                                      },
+                                      [&](BinaryCell const& binary) {
+                                          return sqlite3_bind_blob64(
+                                              statement, position, binary.bytes.data(), binary.bytes.size(), SQLITE_TRANSIENT);
+                                      },
+                                  },
+            parameters[index]);
+        if (rc != SQLITE_OK)
+            return std::unexpected(std::string(sqlite3_errmsg(db)));
+    }
+    return {};
+}
+
 } // namespace
 
 QueryOutcome execute(SqliteConnection& connection, std::string_view sql)
+{
+    return execute(connection, sql, {});
+}
+
+QueryOutcome execute(SqliteConnection& connection, std::string_view sql, std::span<CellValue const> parameters)
 {
     std::string_view const text = trim_sql(sql);
     if (text.empty())
@@ -107,7 +143,10 @@ QueryOutcome execute(SqliteConnection& connection, std::string_view sql)
     if (*next)
         return std::unexpected(std::string("Multiple statements provided"));
     if (!*statement)
-        return effect_result(0, stopwatch);
+        return parameters.empty() ? QueryOutcome(effect_result(0, stopwatch))
+                                  : QueryOutcome(std::unexpected(std::string("No statement to bind parameters to")));
+    if (auto bound = bind_parameters(db, statement->get(), parameters); !bound)
+        return std::unexpected(std::move(bound.error()));
     if (sqlite3_column_count(statement->get()) > 0)
         return read_rows(db, statement->get(), stopwatch);
     return run_for_effect(db, statement->get(), stopwatch);

@@ -59,6 +59,7 @@ public:
         rows();
         m_scene.pop_layer();
         scrollbar();
+        row_scrollbar();
         m_scene.stroke_rect(rect(), 1, m_colors.border);
     }
 
@@ -93,13 +94,32 @@ private:
     {
         for (std::size_t index = 0; index < m_visible; ++index) {
             std::size_t const display = m_grid.first_row + index;
-            if (display >= m_grid.order.size() || m_grid.order[display] >= m_result.rows.size())
+            if (display >= display_row_count(m_grid))
                 break;
-            row(display, header_bottom() + double(index) * m_grid.row_height);
+            double const top = header_bottom() + double(index) * m_grid.row_height;
+            if (Row const* cells = displayed_row(m_grid, m_result, display))
+                row(display, *cells, top);
+            else
+                placeholder(display, top);
         }
     }
 
-    void row(std::size_t display, double top) const
+    /// A row not read yet: a faint bar in each cell, for the moment until its page arrives.
+    void placeholder(std::size_t display, double top) const
+    {
+        if (display % 2 == 1)
+            m_scene.fill_rect({ rect().left, top, m_content_right, top + m_grid.row_height },
+                vesk_ui::paint::with_alpha(m_colors.hover_ink, STRIPE_ALPHA));
+        double const bar_top = top + m_grid.row_height / 2 - 3;
+        for (ColumnSpan const& span : m_spans) {
+            double const width = std::min(span.width - 2 * CELL_INSET, 60.0);
+            if (width > 4)
+                m_scene.fill_rounded_rect({ span.left + CELL_INSET, bar_top, span.left + CELL_INSET + width, bar_top + 6 }, 3,
+                    vesk_ui::paint::with_alpha(m_colors.hover_ink, HOVER_ALPHA));
+        }
+    }
+
+    void row(std::size_t display, Row const& cells, double top) const
     {
         Rect const band { rect().left, top, m_content_right, top + m_grid.row_height };
         if (m_grid.hover == display)
@@ -107,7 +127,6 @@ private:
         else if (display % 2 == 1)
             m_scene.fill_rect(band, vesk_ui::paint::with_alpha(m_colors.hover_ink, STRIPE_ALPHA));
         selected_cells(display, top);
-        Row const& cells = m_result.rows[m_grid.order[display]];
         double const text_top = top + (m_grid.row_height - m_line) / 2;
         for (ColumnSpan const& span : m_spans) {
             if (span.column < cells.size())
@@ -161,6 +180,21 @@ private:
         double const thumb_left = rect().left + (m_grid.horizontal_scroll / range) * (track.width() - thumb_width);
         Rect const thumb { thumb_left, track.top, thumb_left + thumb_width, track.bottom };
         m_scene.fill_rounded_rect(track, bar_radius(track), vesk_ui::paint::with_alpha(m_colors.hover_ink, STRIPE_ALPHA));
+        m_scene.fill_rounded_rect(thumb, bar_radius(thumb), m_colors.muted);
+    }
+
+    void row_scrollbar() const
+    {
+        auto const track = row_scrollbar_track(m_grid);
+        if (!track)
+            return;
+        double const rows = double(display_row_count(m_grid));
+        double const shown = double(m_visible);
+        double const thumb_height = std::max(track->height() * std::min(shown / rows, 1.0), 24.0);
+        double const range = std::max(rows - shown, 1.0);
+        double const thumb_top = track->top + std::min(double(m_grid.first_row) / range, 1.0) * (track->height() - thumb_height);
+        Rect const thumb { track->left + 2, thumb_top, track->right - 1, thumb_top + thumb_height };
+        m_scene.fill_rounded_rect(*track, bar_radius(*track), vesk_ui::paint::with_alpha(m_colors.hover_ink, STRIPE_ALPHA));
         m_scene.fill_rounded_rect(thumb, bar_radius(thumb), m_colors.muted);
     }
 

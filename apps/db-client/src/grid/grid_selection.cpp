@@ -67,7 +67,7 @@ std::optional<CellPosition> cell_hit(ResultGrid const& grid, vesk_ui::Point poin
         return std::nullopt;
     double const row = std::floor(below_header / grid.row_height);
     std::size_t const display = grid.first_row + std::size_t(row);
-    if (display >= grid.order.size())
+    if (display >= display_row_count(grid))
         return std::nullopt;
     for (ColumnSpan const& span : visible_columns(grid)) {
         if (point.x >= span.left && point.x < span.left + span.width)
@@ -89,12 +89,12 @@ void select_cell(ResultGrid& grid, CellPosition cell, bool extend)
 
 void select_all(ResultGrid& grid, QueryResult const& result)
 {
-    if (result.rows.empty() || result.columns.empty())
+    if (display_row_count(grid) == 0 || result.columns.empty())
         return;
-    grid.selection = GridSelection { { 0, 0 }, { result.rows.size() - 1, result.columns.size() - 1 } };
+    grid.selection = GridSelection { { 0, 0 }, { display_row_count(grid) - 1, result.columns.size() - 1 } };
 }
 
-void scroll_to_focus(ResultGrid& grid, QueryResult const& result)
+void scroll_to_focus(ResultGrid& grid, QueryResult const&)
 {
     if (!grid.selection)
         return;
@@ -104,7 +104,7 @@ void scroll_to_focus(ResultGrid& grid, QueryResult const& result)
         grid.first_row = focus.row;
     else if (focus.row >= grid.first_row + page)
         grid.first_row = focus.row + 1 - page;
-    scroll_rows(grid, 0, result.rows.size());
+    scroll_rows(grid, 0, display_row_count(grid));
     double left = 0;
     for (std::size_t column = 0; column < focus.column && column < grid.widths.size(); ++column)
         left += grid.widths[column];
@@ -114,6 +114,18 @@ void scroll_to_focus(ResultGrid& grid, QueryResult const& result)
         scroll_horizontally(grid, left - grid.horizontal_scroll);
     else if (left + width > grid.horizontal_scroll + visible)
         scroll_horizontally(grid, std::min(left, left + width - visible) - grid.horizontal_scroll);
+}
+
+bool scroll_to_row_edge(ResultGrid& grid, vesk_ui::KeyPress const& key)
+{
+    using vesk_ui::Key;
+    bool const control = key.modifiers.control || key.modifiers.super;
+    if (!control || (key.key != Key::Home && key.key != Key::End))
+        return false;
+    std::size_t const rows = display_row_count(grid);
+    std::size_t const visible = visible_rows(grid);
+    grid.first_row = key.key == Key::Home || rows <= visible ? 0 : rows - visible;
+    return true;
 }
 
 GridKeyOutcome grid_key(ResultGrid& grid, vesk_ui::KeyPress const& key, QueryResult const& result)
@@ -130,11 +142,11 @@ GridKeyOutcome grid_key(ResultGrid& grid, vesk_ui::KeyPress const& key, QueryRes
         toggle_panel(grid);
         return GridKeyOutcome::TogglePanel;
     }
-    if (!grid.selection || result.rows.empty() || result.columns.empty())
+    if (!grid.selection || display_row_count(grid) == 0 || result.columns.empty())
         return GridKeyOutcome::Ignored;
     CellPosition focus = grid.selection->focus;
     auto const page = std::ptrdiff_t(std::max<std::size_t>(visible_rows(grid), 1));
-    std::size_t const rows = result.rows.size();
+    std::size_t const rows = display_row_count(grid);
     std::size_t const columns = result.columns.size();
     switch (key.key) {
     case Key::Up:
@@ -193,8 +205,11 @@ std::string selection_text(ResultGrid const& grid, QueryResult const& result, bo
         line([&](std::size_t column) -> std::string_view {
             return column < result.columns.size() ? std::string_view(result.columns[column]) : std::string_view();
         });
-    for (std::size_t display = rows.first; display <= rows.last && display < grid.order.size(); ++display) {
-        Row const& row = result.rows.at(grid.order[display]);
+    for (std::size_t display = rows.first; display <= rows.last && display < display_row_count(grid); ++display) {
+        Row const* shown = displayed_row(grid, result, display);
+        if (!shown)
+            continue;
+        Row const& row = *shown;
         line([&](std::size_t column) { return column < row.size() ? copied_value(row[column]) : std::string(); });
     }
     return out;

@@ -32,6 +32,8 @@ void select_all(ResultGrid& grid, QueryResult const& result);
 /// Arrows, Page Up/Down and Home/End move the selection (with Shift they extend it), Control+A
 /// selects everything, Space opens or closes the value panel; the selected cell is scrolled into
 /// view. Control+C and Control+Shift+C are only reported: the caller owns the clipboard.
+/// Control+Home or Control+End: scrolls to the first or the last rows; false for any other key.
+bool scroll_to_row_edge(ResultGrid& grid, vesk_ui::KeyPress const& key);
 GridKeyOutcome grid_key(ResultGrid& grid, vesk_ui::KeyPress const& key, QueryResult const& result);
 /// Scrolls rows and columns so that the focus cell is visible.
 void scroll_to_focus(ResultGrid& grid, QueryResult const& result);

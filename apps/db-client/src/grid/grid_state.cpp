@@ -47,6 +47,55 @@ void set_result(ResultGrid& grid, QueryResult const& result, vesk_ui::TextRender
     grid.selection.reset();
     grid.panel_scroll = 0;
     grid.order = display_order(result, grid.sort, grid.ascending);
+    grid.paged.reset();
+}
+
+void set_paged_rows(ResultGrid& grid, QueryResult const& result, PagedRows paged, vesk_ui::TextRenderer const& text)
+{
+    if (grid.widths.size() != result.columns.size() || (!grid.paged && !result.rows.empty()))
+        grid.widths = column_widths(result, text);
+    grid.order.clear();
+    grid.paged = paged;
+    grid.first_row = std::min(grid.first_row, paged.total > 0 ? paged.total - 1 : 0);
+}
+
+std::size_t display_row_count(ResultGrid const& grid)
+{
+    return grid.paged ? grid.paged->total : grid.order.size();
+}
+
+Row const* displayed_row(ResultGrid const& grid, QueryResult const& result, std::size_t display)
+{
+    if (grid.paged) {
+        if (display < grid.paged->first || display - grid.paged->first >= result.rows.size() || display >= grid.paged->total)
+            return nullptr;
+        return &result.rows[display - grid.paged->first];
+    }
+    if (display >= grid.order.size() || grid.order[display] >= result.rows.size())
+        return nullptr;
+    return &result.rows[grid.order[display]];
+}
+
+std::optional<vesk_ui::Rect> row_scrollbar_track(ResultGrid const& grid)
+{
+    if (!grid.paged || display_row_count(grid) <= visible_rows(grid))
+        return std::nullopt;
+    vesk_ui::Rect const& rect = grid.rect;
+    return vesk_ui::Rect { rect.right - ROW_SCROLLBAR_WIDTH, rect.top + grid.header_height, rect.right - 1, rect.bottom - 6 };
+}
+
+bool scroll_to_track_point(ResultGrid& grid, vesk_ui::Point point)
+{
+    auto const track = row_scrollbar_track(grid);
+    if (!track || point.x < track->left - 4 || point.x > track->right + 1 || point.y < track->top - 4
+        || point.y > track->bottom + 4 || !(track->height() > 0))
+        return false;
+    double const fraction = std::clamp((point.y - track->top) / track->height(), 0.0, 1.0);
+    std::size_t const rows = display_row_count(grid);
+    std::size_t const visible = visible_rows(grid);
+    auto const last_first = static_cast<double>(rows > visible ? rows - visible : 0);
+    grid.first_row = static_cast<std::size_t>(std::llround(fraction * last_first));
+    return true;
 }
 
 void pointer_moved(ResultGrid& grid, vesk_ui::Point point)
@@ -60,7 +109,7 @@ void pointer_moved(ResultGrid& grid, vesk_ui::Point point)
     if (row >= double(visible_rows(grid)))
         return;
     std::size_t const display = grid.first_row + std::size_t(row);
-    if (display < grid.order.size())
+    if (display < display_row_count(grid))
         grid.hover = display;
 }
 
@@ -83,6 +132,12 @@ void toggle_sort(ResultGrid& grid, std::size_t column, QueryResult const& result
     } else {
         grid.sort = column;
         grid.ascending = true;
+    }
+    // A paged table is sorted by the server and read again from its top.
+    if (grid.paged) {
+        grid.first_row = 0;
+        grid.selection.reset();
+        return;
     }
     grid.order = display_order(result, grid.sort, grid.ascending);
 }

@@ -26,6 +26,18 @@ struct GridSelection {
     bool operator==(GridSelection const&) const = default;
 };
 
+/// Width of the vertical scroll bar drawn at the grid's right edge when rows overflow.
+inline constexpr double ROW_SCROLLBAR_WIDTH = 8;
+
+/// A table read page by page: its rows in all, and the position of the result's first row. The
+/// result then holds only the rows in hand, display positions are the table's own, and the rows
+/// outside the result are drawn as placeholders until they arrive.
+struct PagedRows {
+    std::size_t total = 0;
+    std::size_t first = 0;
+    bool operator==(PagedRows const&) const = default;
+};
+
 /// How one grid shows a result: column widths, display order, scroll and hover. The result stays
 /// the caller's; the grid never changes it and is handed it on every call that reads it.
 ///
@@ -53,6 +65,8 @@ struct ResultGrid {
     std::vector<double> widths;
     /// Entry d is the index, in the result, of the row shown at display position d.
     std::vector<std::size_t> order;
+    /// Set for a table read page by page; `order` is then unused and the server sorts.
+    std::optional<PagedRows> paged;
     /// Display index of the first visible row.
     std::size_t first_row = 0;
     /// Pixels scrolled to the right, ≥ 0.
@@ -80,6 +94,18 @@ void update_heights(ResultGrid& grid, vesk_ui::TextRenderer const& text);
 /// Sizes the columns from the result, scrolls back to the top left and shows the rows in result
 /// order (the sort and the selection are cleared). Looks at no more than 60 rows and 40 characters a cell.
 void set_result(ResultGrid& grid, QueryResult const& result, vesk_ui::TextRenderer const& text);
+/// For a table read page by page: keeps the scroll place and sort marks, takes the new window of
+/// rows, and sizes the columns when it has none yet.
+void set_paged_rows(ResultGrid& grid, QueryResult const& result, PagedRows paged, vesk_ui::TextRenderer const& text);
+/// How many rows the grid can show: the result's, or a paged table's count.
+std::size_t display_row_count(ResultGrid const& grid);
+/// The row at a display position; nothing past the end or, for a paged table, not in hand.
+Row const* displayed_row(ResultGrid const& grid, QueryResult const& result, std::size_t display);
+/// The vertical scroll bar's track, for a paged table with more rows than fit.
+std::optional<vesk_ui::Rect> row_scrollbar_track(ResultGrid const& grid);
+/// Scrolls so that the point's place on the track is the place in the rows; false off the track.
+bool scroll_to_track_point(ResultGrid& grid, vesk_ui::Point point);
+
 /// Paints what falls into `grid.rect`, and the value panel while it is open; the cost follows the
 /// rectangle, not the result's size.
 void draw(ResultGrid const& grid, vesk_ui::Scene& scene, vesk_ui::TextRenderer const& text,

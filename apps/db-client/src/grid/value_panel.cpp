@@ -134,9 +134,10 @@ std::optional<ValueView> panel_value(ResultGrid const& grid, QueryResult const& 
     if (!grid.selection)
         return std::nullopt;
     CellPosition const focus = grid.selection->focus;
-    if (focus.row >= grid.order.size() || grid.order[focus.row] >= result.rows.size())
+    Row const* shown = displayed_row(grid, result, focus.row);
+    if (!shown)
         return std::nullopt;
-    Row const& row = result.rows[grid.order[focus.row]];
+    Row const& row = *shown;
     if (focus.column >= row.size())
         return std::nullopt;
     return make_value_view(row[focus.column], value_kind(result, focus.column));

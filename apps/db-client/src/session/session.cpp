@@ -77,6 +77,7 @@ void Session::set_connections(std::vector<SavedConnection> connections)
     m_connected = false;
     m_current_result.reset();
     m_current_page.reset();
+    m_browse.reset();
     forget_background_work();
     set_catalog({});
 }
@@ -108,6 +109,7 @@ void Session::connect_active()
     finish_run();
     m_current_result.reset();
     m_current_page.reset();
+    m_browse.reset();
     forget_background_work();
     m_catalog_activity = {};
     set_catalog({});
@@ -216,7 +218,7 @@ SqlDialect Session::dialect() const
 void Session::select_table(std::string const& schema, std::string const& table)
 {
     m_selected_table = TableRef { schema, table };
-    m_page_offset = 0;
+    m_browse.reset();
     fetch_selected_page();
 }
 
@@ -225,7 +227,76 @@ void Session::fetch_selected_page()
     auto const* active = active_connection();
     if (!m_selected_table || !active)
         return;
-    m_worker.send(request::FetchPage { m_selected_table->schema, m_selected_table->table, active->id, m_page_size, m_page_offset });
+    TableBrowse& browse = ensure_browse();
+    for (WantedPage& wanted : browse.want(m_data_first_row, m_data_view_rows)) {
+        std::uint64_t const request_id = ++m_page_counter;
+        m_worker.send(request::FetchPage { wanted.request, active->id, request_id });
+        browse.sent(request_id, std::move(wanted));
+    }
+    refresh_data_window();
+}
+
+void Session::show_data_rows(std::uint64_t first_row, std::uint64_t rows)
+{
+    m_data_first_row = first_row;
+    m_data_view_rows = std::max<std::uint64_t>(rows, 1);
+    fetch_selected_page();
+}
+
+void Session::sort_data_by(std::size_t column)
+{
+    if (!m_browse || column >= m_browse->columns().size())
+        return;
+    m_browse->toggle_sort(m_browse->columns()[column]);
+    m_data_first_row = 0;
+    fetch_selected_page();
+}
+
+void Session::filter_data(std::vector<ColumnFilter> filters)
+{
+    if (!m_selected_table || !active_connection())
+        return;
+    ensure_browse().set_filters(std::move(filters));
+    m_data_first_row = 0;
+    fetch_selected_page();
+}
+
+TableBrowse& Session::ensure_browse()
+{
+    if (m_browse && m_browse->table() == *m_selected_table)
+        return *m_browse;
+    auto const* active = active_connection();
+    Engine const engine = !active || active->is_sample ? Engine::Sqlite : active->engine;
+    TableInfo const* info = find_table(m_catalog, *m_selected_table);
+    m_browse.emplace(*m_selected_table, info ? browse_order(*info, engine) : TableOrder {},
+        info ? info->row_count : std::nullopt, info && info->row_count_is_estimate);
+    m_data_first_row = 0;
+    m_window_source.reset();
+    ++m_data_order_generation;
+    return *m_browse;
+}
+
+void Session::refresh_data_window()
+{
+    if (!m_browse || !m_browse->has_columns())
+        return;
+    std::array<std::uint64_t, 3> const source { m_browse->generation(), m_data_first_row / BROWSE_PAGE_ROWS,
+        (m_data_first_row + m_data_view_rows - 1) / BROWSE_PAGE_ROWS };
+    if (m_window_source == source)
+        return;
+    RowWindow window = m_browse->window(m_data_first_row, m_data_view_rows);
+    if (window.rows.empty() && m_keep_window && m_browse->waiting())
+        return;
+    m_keep_window = false;
+    m_window_source = source;
+    QueryResult page;
+    page.columns = m_browse->columns();
+    page.kinds = m_browse->kinds();
+    page.rows = std::move(window.rows);
+    page.returns_rows = true;
+    m_current_page = std::move(page);
+    m_page_first_row = window.first;
+    ++m_page_generation;
 }
 
 void Session::select_table_by_name(std::string const& table)
@@ -243,8 +314,15 @@ void Session::select_table_by_name(std::string const& table)
 void Session::select_tab(ResultsTab tab)
 {
     m_results_tab = tab;
-    if (tab == ResultsTab::Data)
-        fetch_selected_page();
+    if (tab != ResultsTab::Data)
+        return;
+    // The rows are read again where the tab shows them, as a statement may have changed them;
+    // the rows in hand stay shown until then.
+    if (m_browse) {
+        m_browse->forget_pages();
+        m_keep_window = true;
+    }
+    fetch_selected_page();
 }
 
 void Session::set_catalog(Catalog catalog)
@@ -521,6 +599,10 @@ void Session::apply_rows_counted(reply::RowsCounted reply)
     m_count_requests.erase(asked);
     apply_row_counts(m_catalog, reply.counts);
     m_catalog_generation = next_catalog_generation();
+    if (TableInfo const* info = m_browse ? find_table(m_catalog, m_browse->table()) : nullptr; info && info->row_count) {
+        m_browse->set_row_count(*info->row_count, info->row_count_is_estimate);
+        refresh_data_window();
+    }
     if (!reply.stopped)
         return;
     std::set<TableRef> counted;
@@ -539,15 +621,13 @@ void Session::finish_run()
 
 void Session::apply_page(reply::PageFetched reply)
 {
-    if (!is_for_active(reply.connection_id) || !m_selected_table
-        || *m_selected_table != TableRef { reply.schema, reply.table } || reply.offset != m_page_offset)
+    if (!is_for_active(reply.connection_id) || !m_browse || !m_browse->apply(reply.request_id, std::move(reply.outcome)))
         return;
-    if (!reply.outcome) {
-        set_status(SessionStatus::Kind::Failed, std::move(reply.outcome.error()));
+    if (auto const& failure = m_browse->failure()) {
+        set_status(SessionStatus::Kind::Failed, *failure);
         return;
     }
-    m_current_page = std::move(*reply.outcome);
-    ++m_page_generation;
+    fetch_selected_page();
 }
 
 bool Session::is_for_active(Uuid const& connection_id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "server_session.hpp"
 #include "session_status.hpp"
 #include "sql_scanner.hpp"
+#include "table_browse.hpp"
 #include "worker.hpp"
 
 namespace db_client {
@@ -71,7 +73,6 @@ std::string stopped_text(double seconds);
 std::string script_summary(ScriptRun const& run);
 
 inline constexpr std::size_t HISTORY_LIMIT = 20;
-inline constexpr std::uint64_t PAGE_SIZE = 100;
 
 /// The UI thread's view of database work: saved connections, passwords in memory, the active
 /// connection's catalog, results, history and status. Sends requests to its worker and applies
@@ -96,8 +97,18 @@ public:
     /// server has not answered within STOP_ANSWER_TIMEOUT, `poll` shuts the socket down.
     /// False when no query runs.
     bool request_cancel();
+    /// Shows the table on the Data tab from its first row.
     void select_table(std::string const& schema, std::string const& table);
+    /// Reads the Data tab's pages that are missing where it shows rows; they arrive by `poll`.
     void fetch_selected_page();
+    /// The Data tab's grid shows `rows` rows from position `first_row`: keeps its window there and
+    /// reads the pages missing there.
+    void show_data_rows(std::uint64_t first_row, std::uint64_t rows);
+    /// Sorts the Data tab's table by the column on the server (the other way when sorted by it
+    /// already) and reads it again from the top.
+    void sort_data_by(std::size_t column);
+    /// Shows only the Data tab's rows that meet every filter (none: every row), from the top.
+    void filter_data(std::vector<ColumnFilter> filters);
     void select_table_by_name(std::string const& table);
     void select_tab(ResultsTab tab);
     void set_catalog(Catalog catalog);
@@ -130,7 +141,15 @@ public:
     TransactionState transaction() const { return m_transaction; }
     std::optional<QueryIdentity> const& cancel_requested() const { return m_cancel_requested; }
     std::optional<QueryResult> const& current_result() const { return m_current_result; }
+    /// The Data tab's rows in hand around the place it shows, from position `page_first_row()`.
     std::optional<QueryResult> const& current_page() const { return m_current_page; }
+    std::uint64_t page_first_row() const { return m_page_first_row; }
+    /// The browsed table: its count, order and the pages in memory.
+    std::optional<TableBrowse> const& browse() const { return m_browse; }
+    std::uint64_t data_first_row() const { return m_data_first_row; }
+    std::uint64_t data_view_rows() const { return m_data_view_rows; }
+    /// Changes when the Data tab shows another table: its grid starts again at the top.
+    std::uint64_t data_order_generation() const { return m_data_order_generation; }
     SessionStatus const& status() const { return m_status; }
     std::vector<SavedConnection> const& connections() const { return m_connections; }
     Catalog const& catalog() const { return m_catalog; }
@@ -141,8 +160,6 @@ public:
     std::vector<HistoryEntry> const& history() const { return m_history; }
     std::optional<TableRef> const& selected_table() const { return m_selected_table; }
     std::size_t active_index() const { return m_active_index; }
-    std::uint64_t page_offset() const { return m_page_offset; }
-    std::uint64_t page_size() const { return m_page_size; }
     std::uint64_t result_generation() const { return m_result_generation; }
     std::uint64_t page_generation() const { return m_page_generation; }
     std::uint64_t query_counter() const { return m_query_counter; }
@@ -159,6 +176,10 @@ private:
     void apply_connect_failed(reply::ConnectFailed reply);
     void apply_executed(reply::Executed reply);
     void apply_page(reply::PageFetched reply);
+    /// The selected table's browse, made anew when the selection changed.
+    TableBrowse& ensure_browse();
+    /// Rebuilds `m_current_page` when the pages in view or the view's place changed.
+    void refresh_data_window();
     void apply_catalog_loaded(reply::CatalogLoaded reply);
     void apply_rows_counted(reply::RowsCounted reply);
     /// Reloads or recounts what a statement that ran may have changed.
@@ -202,8 +223,16 @@ private:
     std::optional<TableRef> m_selected_table;
     std::unordered_map<Uuid, std::string, UuidHash> m_passwords;
     std::size_t m_active_index = 0;
-    std::uint64_t m_page_offset = 0;
-    std::uint64_t m_page_size = PAGE_SIZE;
+    std::optional<TableBrowse> m_browse;
+    std::uint64_t m_data_first_row = 0;
+    std::uint64_t m_data_view_rows = BROWSE_PAGE_ROWS;
+    std::uint64_t m_page_first_row = 0;
+    std::uint64_t m_data_order_generation = 0;
+    std::uint64_t m_page_counter = 0;
+    /// The window in hand stays until the pages read again arrive.
+    bool m_keep_window = false;
+    /// What the window was last built from: the browse's generation and the pages in view.
+    std::optional<std::array<std::uint64_t, 3>> m_window_source;
     std::uint64_t m_result_generation = 0;
     std::uint64_t m_page_generation = 0;
     std::uint64_t m_query_counter = 0;

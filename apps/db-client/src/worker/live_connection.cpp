@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 
 #include "overloaded.hpp"
-#include "page_query.hpp"
 
 #include "sample_database.hpp"
 
@@ -62,11 +61,21 @@ QueryOutcome execute(LiveConnection& connection, std::string_view sql)
     return std::visit([&](auto& live) { return execute(live, sql); }, connection);
 }
 
-QueryOutcome fetch_page(LiveConnection& connection, std::string_view schema, std::string_view table, std::uint64_t limit,
-    std::uint64_t offset)
+PageOutcome fetch_page(LiveConnection& connection, PageRequest const& request)
 {
+    Engine const engine = std::holds_alternative<PgConnection>(connection) ? Engine::Postgres
+        : std::holds_alternative<MysqlConnection>(connection)              ? Engine::Mysql
+                                                                           : Engine::Sqlite;
     return std::visit(
-        [&](auto& live) { return execute(live, page_sql(schema, table, identifier_quote(live), limit, offset)); },
+        [&](auto& live) -> PageOutcome {
+            auto statement = page_statement(request, engine);
+            if (!statement)
+                return std::unexpected(std::move(statement.error()));
+            auto outcome = execute(live, statement->sql, statement->parameters);
+            if (!outcome)
+                return std::unexpected(std::move(outcome.error()));
+            return table_page(std::move(*outcome), *statement);
+        },
         connection);
 }
 

@@ -4,6 +4,7 @@
 
 #include "catalog.hpp"
 #include "engine.hpp"
+#include "page_query.hpp"
 #include "query_result.hpp"
 
 #include "mysql_connection.hpp"
@@ -30,9 +31,8 @@ using CancelHandle = std::variant<SqliteCancel, PgCancel, MysqlCancel>;
     LiveConnection& connection, std::vector<TableRef> const& tables, StopRequested const& stop);
 /// Runs one statement under the common limits.
 [[nodiscard]] QueryOutcome execute(LiveConnection& connection, std::string_view sql);
-/// Runs the SELECT for one page of a table.
-[[nodiscard]] QueryOutcome fetch_page(LiveConnection& connection, std::string_view schema, std::string_view table,
-    std::uint64_t limit, std::uint64_t offset);
+/// Reads one page of a table with the engine's quoting and placeholders.
+[[nodiscard]] PageOutcome fetch_page(LiveConnection& connection, PageRequest const& request);
 /// The handle for the statement about to run.
 CancelHandle make_cancel_handle(LiveConnection& connection);
 /// Stops the running statement: SQLite at once on this thread, the servers on a short-lived thread.

@@ -8,6 +8,7 @@
 
 #include "catalog.hpp"
 #include "engine.hpp"
+#include "page_query.hpp"
 #include "query_result.hpp"
 #include "server_session.hpp"
 
@@ -32,12 +33,11 @@ struct Execute {
     Uuid connection_id;
     std::uint64_t query_id = 0;
 };
+/// One page of a table the Data tab browses.
 struct FetchPage {
-    std::string schema;
-    std::string table;
+    PageRequest page;
     Uuid connection_id;
-    std::uint64_t limit = 0;
-    std::uint64_t offset = 0;
+    std::uint64_t request_id = 0;
 };
 struct Shutdown { };
 /// Background: read the structure of the catalog again (no row counts).
@@ -84,11 +84,9 @@ struct Executed {
     std::uint64_t query_id = 0;
 };
 struct PageFetched {
-    QueryOutcome outcome;
-    std::string schema;
-    std::string table;
+    PageOutcome outcome;
     Uuid connection_id;
-    std::uint64_t offset = 0;
+    std::uint64_t request_id = 0;
 };
 
 struct CatalogLoaded {

@@ -126,10 +126,9 @@ private:
 
     DbReply on_fetch_page(request::FetchPage const& request)
     {
-        QueryOutcome outcome = m_connection
-            ? fetch_page(*m_connection, request.schema, request.table, request.limit, request.offset)
-            : QueryOutcome(std::unexpected(std::string("No live connection")));
-        return reply::PageFetched { std::move(outcome), request.schema, request.table, request.connection_id, request.offset };
+        PageOutcome outcome = m_connection ? fetch_page(*m_connection, request.page)
+                                           : PageOutcome(std::unexpected(std::string("No live connection")));
+        return reply::PageFetched { std::move(outcome), request.connection_id, request.request_id };
     }
 
     Receiver<DbRequest> m_requests;

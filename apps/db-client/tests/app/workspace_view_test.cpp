@@ -131,7 +131,7 @@ struct DataLineCase {
 
 class DataTabLine : public ::testing::TestWithParam<DataLineCase> { };
 
-TEST_P(DataTabLine, CountsRowsOfTheTotalWhenKnown)
+TEST_P(DataTabLine, CountsRowsOfTheTotalOnceKnown)
 {
     Workspace workspace
         = Workspace::standard(StartSwitch::None, { { "DB_CLIENT_TAB", "data" }, { "DB_CLIENT_TABLE", GetParam().table } });
@@ -141,7 +141,8 @@ TEST_P(DataTabLine, CountsRowsOfTheTotalWhenKnown)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataTabLine,
     ::testing::Values(DataLineCase { "table", "tracks", "main.tracks   ·   rows 1–15 of 15\n" },
-        DataLineCase { "view_has_no_count", "track_catalog", "main.track_catalog   ·   rows 1–15\n" }),
+        // A view has no count in the catalog; its first page shows where it ends.
+        DataLineCase { "view_counted_by_its_end", "track_catalog", "main.track_catalog   ·   rows 1–15 of 15\n" }),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(WorkspaceView, AccessibilityTreeNamesEveryControl)

@@ -138,9 +138,9 @@ TEST_F(MysqlCatalog, PagesOfATableWithABackquoteInItsName)
     run("INSERT INTO " + quote_identifier(table, '`') + " VALUES (1), (2), (3)");
     auto live = connect(mysql_test_server());
     ASSERT_TRUE(live) << live.error();
-    auto page = fetch_page(*live, "app", table, 2, 1);
+    auto page = fetch_page(*live, PageRequest { { "app", table }, {}, page_anchor::FromStart { 1 }, 2 });
     ASSERT_TRUE(page) << page.error();
-    EXPECT_EQ(page->rows, (std::vector<Row> { { std::int64_t { 2 } }, { std::int64_t { 3 } } }));
+    EXPECT_EQ(page->result.rows, (std::vector<Row> { { std::int64_t { 2 } }, { std::int64_t { 3 } } }));
 }
 
 } // namespace

@@ -169,7 +169,8 @@ TEST_F(PgExecute, PageQueryQuotesNames)
 {
     run("CREATE TABLE \"we\"\"ird\" (a int)");
     run("INSERT INTO \"we\"\"ird\" SELECT generate_series(1, 10)");
-    auto page = run(page_sql(schema(), "we\"ird", identifier_quote(connection()), 3, 4));
+    PageRequest const request { { schema(), "we\"ird" }, {}, page_anchor::FromStart { 4 }, 3 };
+    auto page = run(page_statement(request, Engine::Postgres)->sql);
     ASSERT_EQ(page.rows.size(), 3u);
     EXPECT_EQ(page.rows[0][0], CellValue(std::int64_t { 5 }));
 }

@@ -138,9 +138,10 @@ TEST_F(SqliteEngine, CatalogNamesOrderingAndOddDefinitions)
     EXPECT_EQ(weird.columns.at(0).name, "co\"l");
     EXPECT_EQ(weird.row_count, 0u);
 
-    auto page = fetch_page(*std::make_unique<LiveConnection>(std::move(connection)), "main", "we\"ird", 100, 0);
+    PageRequest const request { { "main", "we\"ird" }, browse_order(weird, Engine::Sqlite), page_anchor::FromStart {}, 100 };
+    auto page = fetch_page(*std::make_unique<LiveConnection>(std::move(connection)), request);
     ASSERT_TRUE(page) << page.error();
-    EXPECT_EQ(page->columns, (std::vector<std::string> { "co\"l" }));
+    EXPECT_EQ(page->result.columns, (std::vector<std::string> { "co\"l" }));
 }
 
 TEST_F(SqliteEngine, RowLimitsAndBudgets)

@@ -449,6 +449,43 @@ TEST_F(GridTest, OnlyTheVisibleCellsAreDrawnAndHorizontalScrollMovesTheHeaders)
     EXPECT_NEAR(std::get<vesk_ui::scene::FillRect>(*thumb).rect.right, rect.right, 1e-9);
 }
 
+TEST_F(GridTest, APagedTableScrollsOverAllItsRowsAndDrawsThoseNotInHandAsPlaceholders)
+{
+    constexpr std::size_t total = 2'000'000;
+    // The rows in hand: the last page, whose rows are named by their place in the page.
+    result = generated_result(100, 3);
+    set_result(grid, result, harness->text());
+    set_paged_rows(grid, result, PagedRows { total, total - 100 }, harness->text());
+    harness->run_frame();
+    EXPECT_EQ(display_row_count(grid), total);
+    // The top of the table is not in hand: only the headers are written, and a bar per cell.
+    EXPECT_EQ(harness->scene().texts().size(), 3u);
+
+    ASSERT_TRUE(scroll_to_row_edge(grid, key_press(vesk_ui::Key::End, false, 0, true)));
+    harness->run_frame();
+    std::size_t const visible = visible_rows(grid);
+    EXPECT_EQ(grid.first_row, total - visible);
+    EXPECT_THAT(harness->scene().texts(), ::testing::Contains("r99c0"));
+    EXPECT_THAT(harness->scene().texts(), ::testing::Contains("r" + std::to_string(100 - visible) + "c0"));
+    EXPECT_EQ(displayed_row(grid, result, total - 1), &result.rows.back());
+    EXPECT_EQ(displayed_row(grid, result, total - 101), nullptr);
+    EXPECT_FALSE(scroll_to_row_edge(grid, key_press(vesk_ui::Key::End)));
+
+    // The scroll bar's track maps the pointer's place to the place in the table.
+    auto const track = row_scrollbar_track(grid);
+    ASSERT_TRUE(track);
+    EXPECT_TRUE(scroll_to_track_point(grid, { track->center().x, track->top + track->height() / 2 }));
+    EXPECT_NEAR(double(grid.first_row), double(total - visible) / 2, 1.0);
+    EXPECT_FALSE(scroll_to_track_point(grid, { rect.left + 20, track->top + 10 }));
+    EXPECT_TRUE(scroll_to_row_edge(grid, key_press(vesk_ui::Key::Home, false, 0, true)));
+    EXPECT_EQ(grid.first_row, 0u);
+
+    // A result that is not paged has no vertical bar and ends at its last row.
+    show(generated_result(100, 3));
+    EXPECT_FALSE(row_scrollbar_track(grid));
+    EXPECT_EQ(display_row_count(grid), 100u);
+}
+
 TEST_F(GridTest, SnapshotOfTheFirstQuery)
 {
     rect = { 0, 0, 640, 260 };

@@ -53,10 +53,10 @@ TEST(Worker, AnswersWithoutAConnection)
     EXPECT_EQ(loaded.outcome.error(), "No live connection");
     EXPECT_FALSE(loaded.stopped);
 
-    worker.send(request::FetchPage { "main", "tracks", id, 100, 200 });
+    worker.send(request::FetchPage { { { "main", "tracks" }, {}, page_anchor::FromStart { 200 }, 100 }, id, 9 });
     auto page = only_reply<reply::PageFetched>(worker.wait_all());
     EXPECT_EQ(page.outcome.error(), "No live connection");
-    EXPECT_EQ(page.offset, 200u);
+    EXPECT_EQ(page.request_id, 9u);
     EXPECT_EQ(worker.pending(), 0u);
 }
 
@@ -95,12 +95,14 @@ TEST(Worker, ConnectExecuteReloadAndCount)
     auto failed = execute_and_wait(worker, "DROP TABLE nowhere", sample.id, 3);
     EXPECT_EQ(failed.outcome.error(), "no such table: nowhere");
 
-    worker.send(request::FetchPage { "main", "genres", sample.id, 4, 2 });
+    TableOrder const by_key { { "genre_id" } };
+    worker.send(request::FetchPage { { { "main", "genres" }, by_key, page_anchor::FromStart { 2 }, 4 }, sample.id, 4 });
     auto page = only_reply<reply::PageFetched>(worker.wait_all());
     ASSERT_TRUE(page.outcome);
-    EXPECT_EQ(page.outcome->rows.size(), 4u);
-    EXPECT_EQ(page.outcome->rows.front().front(), CellValue(std::int64_t { 3 }));
-    EXPECT_EQ(page.table, "genres");
+    EXPECT_EQ(page.outcome->result.rows.size(), 4u);
+    EXPECT_EQ(page.outcome->result.rows.front().front(), CellValue(std::int64_t { 3 }));
+    EXPECT_EQ(page.outcome->last_key, std::vector<CellValue> { std::int64_t { 6 } });
+    EXPECT_EQ(page.request_id, 4u);
 }
 
 TEST(Worker, FailedConnectDropsTheOpenConnection)
