@@ -13,7 +13,9 @@
 //                        to /dev/null in the same run (psql runs the query PSQL_REPEATS times in
 //                        one process, so its connection start is spread thin);
 //   stop_latency         a session's Stop of a running pg_sleep: from the request to the
-//                        server showing the backend idle.
+//                        server showing the backend idle;
+//   jump_to_end_2m       the Data tab over a 2,000,000-row table with a key: from a jump to its
+//                        last rows to those rows in hand for drawing.
 #include "bench_summary.hpp"
 #include "pg_connection.hpp"
 #include "session.hpp"
@@ -306,6 +308,56 @@ void stop_latency(benchmark::State& state)
     }
 }
 
+/// A 2,000,000-row table with a key, made once and kept for the next runs; analysed, so that its
+/// count is the statistics' estimate as on a real server.
+void make_jump_table()
+{
+    run("CREATE SCHEMA IF NOT EXISTS bench_data");
+    if (run("SELECT count(*) FROM pg_tables WHERE schemaname = 'bench_data' AND tablename = 'wide'").rows[0][0]
+        != CellValue(std::int64_t { 0 }))
+        return;
+    run("CREATE TABLE bench_data.wide (id int PRIMARY KEY, name text, email text, score float8, amount numeric(12, 2), "
+        "city text, code int, note text)");
+    run("INSERT INTO bench_data.wide SELECT n, 'name ' || n, 'person' || n || '@example.com', n * 1.5, n * 100, "
+        "'City ' || (n % 50), n * 7, 'a somewhat longer note for row ' || n FROM generate_series(1, 2000000) n");
+    run("ANALYZE bench_data.wide");
+}
+
+/// From a jump to the last rows of the 2,000,000-row table (Control+End, or the scroll bar
+/// dragged to its end) to those rows in hand for drawing, through a session and its worker,
+/// with no page of the table's end in memory before.
+void jump_to_end_2m(benchmark::State& state)
+{
+    constexpr std::uint64_t shown = 30;
+    make_jump_table();
+    Session session;
+    session.set_connections({ server() });
+    session.connect_active();
+    session.wait_for_replies();
+    session.wait_for_replies();
+    for (auto _ : state) {
+        session.select_table("bench_data", "wide");
+        session.wait_for_replies();
+        if (!session.browse() || session.browse()->order().key.empty() || !session.current_page())
+            fail("the table did not open with its key: " + session.status().text);
+        std::uint64_t const total = session.browse()->row_count();
+        auto const started = std::chrono::steady_clock::now();
+        session.show_data_rows(total - shown, shown);
+        auto ready = [&] {
+            auto const& page = session.current_page();
+            return page && session.page_first_row() <= total - shown && session.page_first_row() + page->rows.size() >= total;
+        };
+        while (!ready()) {
+            session.poll();
+            std::this_thread::yield();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        if (session.current_page()->rows.back().at(0) != CellValue(std::int64_t { 2'000'000 }))
+            fail("the last row is not the table's last");
+        session.wait_for_replies();
+    }
+}
+
 BENCHMARK(catalog_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(row_counts_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(insert_reply_1000_tables)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -314,6 +366,7 @@ BENCHMARK(decode_1000)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions
 BENCHMARK(psql_1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(catalog_10000_tables)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(stop_latency)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(jump_to_end_2m)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -328,5 +381,6 @@ int main(int argc, char** argv)
         vesk_bench::print_bench("pg.first_1000_of_10m", runs.at("first_1000_of_10m").real_ns / 1e6, "ms");
         vesk_bench::print_bench("pg.decode_1000_vs_psql", runs.at("decode_1000").real_ns / psql_per_query, "ratio");
         vesk_bench::print_bench("pg.stop_latency", runs.at("stop_latency").real_ns / 1e6, "ms");
+        vesk_bench::print_bench("pg.jump_to_end_2m", runs.at("jump_to_end_2m").real_ns / 1e6, "ms");
     });
 }
