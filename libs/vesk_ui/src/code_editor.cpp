@@ -108,6 +108,7 @@ void CodeEditor::on_edit(AppliedEdit const& edit, EditOrigin origin)
     m_layout.on_edit(m_session.buffer(), edit);
     m_highlight.on_edit(edit.line, edit.old_lines, edit.new_lines);
     m_content_height = m_layout.is_ready() ? double(m_layout.row_count()) * m_line_height + 2 * PADDING_Y : 0;
+    m_flagged.reset();
     m_changed = true;
 }
 

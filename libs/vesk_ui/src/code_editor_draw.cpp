@@ -1,5 +1,9 @@
 // The code editor's drawing: the visible rows only, each as a few coloured runs.
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "vesk_ui/code_editor.hpp"
 #include "vesk_ui/scene.hpp"
@@ -96,6 +100,8 @@ private:
     {
         RowSpan const row = m_editor.m_layout.row(visual_row);
         paint_selection(row, row_top(visual_row));
+        if (auto const flagged = m_editor.m_flagged)
+            paint_flag(row, row_top(visual_row), flagged->first, flagged->second);
         CaretPlace const caret = m_editor.m_layout.place_of(m_editor.m_session.buffer(), m_editor.selection().head);
         if (m_editor.m_preedit.empty() || caret.row != visual_row) {
             paint_tokens(row, row.start, row.end, 0, visual_row);
@@ -149,6 +155,30 @@ private:
     // The part of a row within [start, end); a line break within shows as a short tail after the text.
     void paint_span(RowSpan const& row, double top, std::size_t start, std::size_t end, Color fill)
     {
+        if (auto const span = span_in_row(row, start, end))
+            m_context.scene.fill_rect({ span->first, top, span->second, top + m_editor.m_line_height }, fill);
+    }
+
+    // A zigzag under the part of a row within [start, end), at least a character wide so that
+    // a range at the end of the text still shows.
+    void paint_flag(RowSpan const& row, double top, std::size_t start, std::size_t end)
+    {
+        auto span = span_in_row(row, start, std::max(end, start + 1));
+        if (!span)
+            return;
+        double const advance = m_context.text.monospace_advance(m_size);
+        span->second = std::max(span->second, span->first + advance);
+        double const bottom = top + m_editor.m_line_height - 1;
+        double constexpr STEP = 2;
+        std::vector<Point> points;
+        for (double x = span->first; x <= span->second; x += STEP)
+            points.push_back({ x, points.size() % 2 == 0 ? bottom : bottom - STEP });
+        if (points.size() > 1)
+            m_context.scene.stroke_path(std::move(points), 1, m_context.theme.colors.error);
+    }
+
+    std::optional<std::pair<double, double>> span_in_row(RowSpan const& row, std::size_t start, std::size_t end) const
+    {
         std::size_t const line_start = m_editor.m_session.buffer().line_start(row.line);
         std::size_t const row_start = line_start + row.start;
         std::size_t const row_end = line_start + row.end;
@@ -157,12 +187,12 @@ private:
         std::size_t const from = std::max(start, row_start);
         std::size_t const to = std::min(end, row_end);
         if (from > to || (from == to && !takes_break))
-            return;
+            return std::nullopt;
         double const left = m_origin.x + m_editor.m_layout.x_in_row(row, from - line_start);
         double right = m_origin.x + m_editor.m_layout.x_in_row(row, to - line_start);
         if (takes_break)
             right += m_context.text.monospace_advance(m_size) / 2;
-        m_context.scene.fill_rect({ left, top, right, top + m_editor.m_line_height }, fill);
+        return std::pair { left, right };
     }
 
     CodeEditor& m_editor;

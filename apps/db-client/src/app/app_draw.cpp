@@ -224,6 +224,8 @@ void DbClientApp::draw_results_header(DrawContext& context)
         Color const ink = status.kind == SessionStatus::Kind::Failed ? theme.colors.error : theme.colors.muted;
         draw_centred(context, results_header(context.now), 12, ink, parts.text.left, parts.text.center().y,
             parts.text.width());
+        if (status.kind == SessionStatus::Kind::Failed)
+            m_hits.error = parts.text;
     }
     m_hits.export_csv = parts.export_button;
     m_export_button.place(parts.export_button);
@@ -279,6 +281,7 @@ void DbClientApp::draw_error_lines(DrawContext& context)
     Rect const results = m_rects.results;
     Rect const panel { results.left, results.top, results.right,
         std::min(results.bottom, results.top + 16 + line_height * double(lines)) };
+    m_hits.error_lines = panel;
     context.scene.fill_rect(panel, theme.colors.surface);
     context.scene.line({ panel.left, panel.bottom }, { panel.right, panel.bottom }, 1, theme.colors.separator);
     double y = panel.top + 8;

@@ -269,6 +269,17 @@ bool DbClientApp::handle_press(Context& context, PointerPress const& press)
     return handle_left_press(context, press);
 }
 
+bool DbClientApp::press_error(Context& context, Point point)
+{
+    auto const flagged = m_editor.flagged();
+    if (!flagged || !shows_query_page() || !(m_hits.error.contains(point) || m_hits.error_lines.contains(point)))
+        return false;
+    m_editor.set_selection(editing::Selection::caret(flagged->first));
+    focus_region(context, Region::Editor);
+    context.request_layout();
+    return true;
+}
+
 bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
 {
     Point const point = press.position;
@@ -300,6 +311,8 @@ bool DbClientApp::handle_left_press(Context& context, PointerPress const& press)
     }
     if (m_session.connections().empty())
         return m_empty_state.handle_event(context, press);
+    if (press_error(context, point))
+        return true;
     for (CommandButton* button : shown_buttons()) {
         if (button->rect().contains(point))
             return button->handle_event(context, press);

@@ -7,6 +7,7 @@
 #include "db_search_provider.hpp"
 #include "document_reads.hpp"
 #include "editor_text.hpp"
+#include "failure_place.hpp"
 #include "sample_database.hpp"
 #include "snippets.hpp"
 #include "status_text.hpp"
@@ -71,8 +72,8 @@ void DbClientApp::sync(Context& context)
     if (m_session.results_tab() == ResultsTab::Data && m_data_grid.rect.height() > 0 && m_data_grid.paged
         && m_data_grid_table == m_session.data_order_generation())
         m_session.show_data_rows(m_data_grid.first_row, visible_rows(m_data_grid));
-    if (auto const failed = m_session.take_failed_offset())
-        m_editor.set_selection(editing::Selection::caret(*failed));
+    if (auto const failure = m_session.take_failure())
+        show_failure(*failure);
     // An export started by a typed operation advances in that operation's poll, which answers
     // only once the file is written; one started from the workspace has no poll but this.
     if (!m_in_flight)
@@ -89,6 +90,14 @@ void DbClientApp::sync(Context& context)
     m_palette.sync(context);
     if (m_sidebar.is_animating())
         context.request_layout();
+}
+
+void DbClientApp::show_failure(StatementFailure const& failure)
+{
+    auto const place = failure_place(m_editor.text(), failure, m_session.dialect());
+    m_editor.flag(place);
+    if (failure.in_script && stands_in(m_editor.text(), failure))
+        m_editor.set_selection(editing::Selection::caret(place ? place->first : failure.statement.offset));
 }
 
 void DbClientApp::apply_divider_requests(Context& context)

@@ -50,6 +50,9 @@ struct HitRegions {
     vesk_ui::Rect snippets;
     /// The results header's "Export…" button, while a query result is held.
     vesk_ui::Rect export_csv;
+    /// Where a failed statement's error is shown: the header's text, and the lines below it.
+    vesk_ui::Rect error;
+    vesk_ui::Rect error_lines;
 };
 
 /// A drag of the divider: where the pointer and the editor's height started.
@@ -248,6 +251,11 @@ private:
     /// Commit and Rollback at the right end of the header's text, which they shorten; hidden
     /// outside a transaction.
     void place_transaction_buttons(vesk_ui::DrawContext& context, vesk_ui::Rect& header_text);
+    /// Flags where the failed statement went wrong in the editor; a script's failure puts the
+    /// caret there (or on the statement) too.
+    void show_failure(StatementFailure const& failure);
+    /// A click on the error puts the caret where the editor flags it.
+    bool press_error(vesk_ui::Context& context, vesk_ui::Point point);
     /// A failure of several lines (the server's DETAIL, HINT, position) drawn over the results.
     void draw_error_lines(vesk_ui::DrawContext& context);
     void draw_sidebar(vesk_ui::DrawContext& context);

@@ -39,6 +39,9 @@ public:
     /// split again only when it or the dialect changed; a caret move only looks the caret up.
     void mark_statement_to_run(SqlDialect dialect);
     std::optional<std::pair<std::size_t, std::size_t>> marked_statement() const { return m_editor.marked_range(); }
+    /// Underlines where a statement went wrong until the text changes.
+    void flag(std::optional<std::pair<std::size_t, std::size_t>> range) { m_editor.set_flagged_range(range); }
+    std::optional<std::pair<std::size_t, std::size_t>> flagged() const { return m_editor.flagged_range(); }
 
     /// The height all lines need, padding included.
     double content_height() const { return m_editor.content_height(); }

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,9 +35,15 @@ public:
     PgType const* cached_type(PgOid oid) const;
     void cache_type(PgType type);
 
+    /// Where the server placed the error of the last statement that failed, as a byte offset
+    /// in the text given to `execute`; nothing when it named no position.
+    std::optional<std::size_t> error_offset() const { return m_error_offset; }
+    void set_error_offset(std::optional<std::size_t> offset) { m_error_offset = offset; }
+
 private:
     PgConn m_connection;
     std::unordered_map<PgOid, PgType> m_types;
+    std::optional<std::size_t> m_error_offset;
 };
 
 /// What cancels a PostgreSQL statement: the session's cancel token (server address, backend

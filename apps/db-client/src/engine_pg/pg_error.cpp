@@ -86,18 +86,37 @@ std::string pg_connect_error_text(std::string_view libpq_message)
     return std::string(kind) + ": " + message;
 }
 
-std::string pg_position_lines(std::string_view statement, std::size_t position)
+std::optional<std::size_t> pg_position_offset(std::string_view statement, std::size_t position)
 {
     // The server counts characters, not bytes; continuation bytes are 10xxxxxx.
-    std::size_t offset = 0;
-    for (std::size_t seen = 0; offset < statement.size(); ++offset) {
+    if (position == 0)
+        return std::nullopt;
+    std::size_t seen = 0;
+    for (std::size_t offset = 0; offset < statement.size(); ++offset) {
         if ((static_cast<unsigned char>(statement[offset]) & 0xC0) == 0x80)
             continue;
         if (++seen == position)
-            break;
+            return offset;
     }
-    if (position == 0 || offset >= statement.size())
+    if (position == seen + 1)
+        return statement.size();
+    return std::nullopt;
+}
+
+std::optional<std::size_t> pg_error_offset(PGresult const* result, std::string_view statement)
+{
+    auto const position_text = field(result, PG_DIAG_STATEMENT_POSITION);
+    std::size_t position = 0;
+    std::from_chars(position_text.data(), position_text.data() + position_text.size(), position);
+    return pg_position_offset(statement, position);
+}
+
+std::string pg_position_lines(std::string_view statement, std::size_t position)
+{
+    auto const found = pg_position_offset(statement, position);
+    if (!found || *found >= statement.size())
         return {};
+    std::size_t const offset = *found;
     std::size_t const previous_break = offset == 0 ? std::string_view::npos : statement.rfind('\n', offset - 1);
     std::size_t const line_start = previous_break == std::string_view::npos ? 0 : previous_break + 1;
     std::size_t line_end = statement.find('\n', offset);

@@ -87,9 +87,10 @@ std::vector<ValueKind> column_kinds(std::span<PgType const> types)
 ///   3. either way what is left is drained, so the connection is idle and usable again.
 class RowReader {
 public:
-    RowReader(PGconn* connection, std::string_view statement, PgParameters const& parameters, std::vector<std::string> columns,
-        std::vector<PgType> types, bool may_cancel)
-        : m_connection(connection)
+    RowReader(PgConnection& connection, std::string_view statement, PgParameters const& parameters,
+        std::vector<std::string> columns, std::vector<PgType> types, bool may_cancel)
+        : m_session(connection)
+        , m_connection(connection.raw())
         , m_statement(statement)
         , m_parameters(parameters)
         , m_rows(std::move(columns), column_kinds(types))
@@ -132,7 +133,7 @@ private:
         case PGRES_TUPLES_OK:
             return;
         default:
-            m_failure = pg_result_error_text(m_connection, result, m_statement);
+            m_failure = pg_statement_error(m_session, result, m_statement);
             m_stopped = true;
             return;
         }
@@ -145,6 +146,7 @@ private:
             cancel_now(m_connection);
     }
 
+    PgConnection& m_session;
     PGconn* m_connection;
     std::string_view m_statement;
     PgParameters const& m_parameters;
@@ -166,8 +168,9 @@ std::uint64_t affected_rows(PGresult const* result)
 
 /// Runs a statement that yields no columns; COPY's data phases are refused and ended.
 QueryOutcome run_for_effect(
-    PGconn* connection, std::string_view statement, PgParameters const& parameters, Stopwatch const& stopwatch)
+    PgConnection& session, std::string_view statement, PgParameters const& parameters, Stopwatch const& stopwatch)
 {
+    PGconn* connection = session.raw();
     if (send_prepared(connection, parameters, PgFormat::Binary) != 1)
         return std::unexpected(pg_result_error_text(connection, nullptr));
     std::optional<std::string> failure;
@@ -191,7 +194,7 @@ QueryOutcome run_for_effect(
         }
         default:
             if (!failure)
-                failure = pg_result_error_text(connection, result.get(), statement);
+                failure = pg_statement_error(session, result.get(), statement);
             break;
         }
     }
@@ -200,16 +203,8 @@ QueryOutcome run_for_effect(
     return effect_result(affected, stopwatch);
 }
 
-} // namespace
-
-QueryOutcome execute(PgConnection& connection, std::string_view sql)
+QueryOutcome run_statement(PgConnection& connection, std::string_view text, std::span<CellValue const> parameters)
 {
-    return execute(connection, sql, {});
-}
-
-QueryOutcome execute(PgConnection& connection, std::string_view sql, std::span<CellValue const> parameters)
-{
-    std::string_view const text = trim_sql(sql);
     if (text.empty())
         return QueryResult {};
     Stopwatch const stopwatch;
@@ -224,7 +219,7 @@ QueryOutcome execute(PgConnection& connection, std::string_view sql, std::span<C
     PgParameters const bound(parameters);
     int const column_count = PQnfields(description);
     if (column_count == 0)
-        return run_for_effect(raw, text, bound, stopwatch);
+        return run_for_effect(connection, text, bound, stopwatch);
 
     std::vector<PgOid> oids;
     std::vector<std::string> columns;
@@ -244,7 +239,25 @@ QueryOutcome execute(PgConnection& connection, std::string_view sql, std::span<C
     for (PgOid oid : oids)
         types.push_back(*connection.cached_type(oid));
     bool const may_cancel = PQtransactionStatus(raw) == PQTRANS_IDLE && is_read_only_statement(text, SqlDialect::Postgres);
-    return RowReader(raw, text, bound, std::move(columns), std::move(types), may_cancel).run(stopwatch);
+    return RowReader(connection, text, bound, std::move(columns), std::move(types), may_cancel).run(stopwatch);
+}
+
+} // namespace
+
+QueryOutcome execute(PgConnection& connection, std::string_view sql)
+{
+    return execute(connection, sql, {});
+}
+
+QueryOutcome execute(PgConnection& connection, std::string_view sql, std::span<CellValue const> parameters)
+{
+    std::string_view const text = trim_sql(sql);
+    connection.set_error_offset(std::nullopt);
+    QueryOutcome outcome = run_statement(connection, text, parameters);
+    // The server counted from the trimmed text the statement went out as.
+    if (auto const offset = connection.error_offset())
+        connection.set_error_offset(*offset + static_cast<std::size_t>(text.data() - sql.data()));
+    return outcome;
 }
 
 } // namespace db_client

@@ -78,6 +78,12 @@ bool pg_send_text_query(PGconn* connection, std::string const& sql, std::vector<
         == 1;
 }
 
+std::string pg_statement_error(PgConnection& connection, PGresult const* result, std::string_view statement)
+{
+    connection.set_error_offset(pg_error_offset(result, statement));
+    return pg_result_error_text(connection.raw(), result, statement);
+}
+
 std::expected<PgDescribed, std::string> pg_prepare_unnamed(PgConnection& connection, std::string_view sql)
 {
     PGconn* raw = connection.raw();
@@ -88,10 +94,10 @@ std::expected<PgDescribed, std::string> pg_prepare_unnamed(PgConnection& connect
         return std::unexpected(pg_result_error_text(raw, nullptr));
     PgResult parsed = pipeline.next_result();
     if (!pg_result_ok(parsed.get()))
-        return std::unexpected(pg_result_error_text(raw, parsed.get(), sql));
+        return std::unexpected(pg_statement_error(connection, parsed.get(), sql));
     PgResult described = pipeline.next_result();
     if (!pg_result_ok(described.get()))
-        return std::unexpected(pg_result_error_text(raw, described.get(), sql));
+        return std::unexpected(pg_statement_error(connection, described.get(), sql));
     if (!pipeline.next_sync())
         return std::unexpected(pg_result_error_text(raw, nullptr));
     int const parameters = PQnparams(described.get());
@@ -137,7 +143,7 @@ std::expected<void, std::string> pg_reprepare_unnamed(PgConnection& connection, 
     std::string const text(sql);
     PgResult result(PQprepare(connection.raw(), "", text.c_str(), 0, nullptr));
     if (!pg_result_ok(result.get()))
-        return std::unexpected(pg_result_error_text(connection.raw(), result.get(), sql));
+        return std::unexpected(pg_statement_error(connection, result.get(), sql));
     return {};
 }
 

@@ -17,6 +17,10 @@ struct PgDescribed {
     int parameter_count = 0;
 };
 
+/// The error text of a statement's failed result, noting on the connection where in
+/// `statement` the server placed the error.
+std::string pg_statement_error(PgConnection& connection, PGresult const* result, std::string_view statement);
+
 /// Parses `sql` as the unnamed statement and describes it, in one round trip (pipeline mode:
 /// Parse, Describe, Sync).
 [[nodiscard]] std::expected<PgDescribed, std::string> pg_prepare_unnamed(PgConnection& connection, std::string_view sql);

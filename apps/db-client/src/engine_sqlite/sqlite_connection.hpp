@@ -3,6 +3,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,12 +42,18 @@ public:
     sqlite3* db() const { return m_db.get(); }
     std::shared_ptr<SqliteInterrupt> const& interrupt_handle() const { return m_interrupt; }
 
+    /// Where SQLite placed the error of the last statement that failed to prepare, as a byte
+    /// offset in the text given to `execute`; nothing when it named no position.
+    std::optional<std::size_t> error_offset() const { return m_error_offset; }
+    void set_error_offset(std::optional<std::size_t> offset) { m_error_offset = offset; }
+
 private:
     struct Close {
         void operator()(sqlite3* db) const noexcept;
     };
     std::unique_ptr<sqlite3, Close> m_db;
     std::shared_ptr<SqliteInterrupt> m_interrupt;
+    std::optional<std::size_t> m_error_offset;
 };
 
 struct SqliteCancel {

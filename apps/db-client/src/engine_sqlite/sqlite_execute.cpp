@@ -128,14 +128,18 @@ QueryOutcome execute(SqliteConnection& connection, std::string_view sql)
 QueryOutcome execute(SqliteConnection& connection, std::string_view sql, std::span<CellValue const> parameters)
 {
     std::string_view const text = trim_sql(sql);
+    connection.set_error_offset(std::nullopt);
     if (text.empty())
         return QueryResult {};
     sqlite3* db = connection.db();
     Stopwatch const stopwatch;
     std::string_view tail;
     auto statement = sqlite_prepare(db, text, &tail);
-    if (!statement)
+    if (!statement) {
+        if (int const offset = sqlite3_error_offset(db); offset >= 0)
+            connection.set_error_offset(static_cast<std::size_t>(offset) + static_cast<std::size_t>(text.data() - sql.data()));
         return std::unexpected(std::move(statement.error()));
+    }
     // Prepare the rest to learn whether it holds a second statement or only blanks and comments.
     auto next = sqlite_prepare(db, tail);
     if (!next)

@@ -157,7 +157,7 @@ void Session::run_script(std::vector<ScriptStatement> statements)
     }
     m_script = ScriptRun { std::move(statements) };
     m_run_started = std::chrono::steady_clock::now();
-    m_failed_offset.reset();
+    m_failure.reset();
     if (m_connection_lost) {
         // Once per run: a connect that fails leaves the connection closed, and the statement
         // then fails without reaching a server.
@@ -511,13 +511,13 @@ void Session::apply_executed(reply::Executed reply)
         return;
     }
     if (!reply.outcome) {
-        apply_failure(std::move(reply.outcome.error()));
+        apply_failure(std::move(reply.outcome.error()), reply.error_offset);
         return;
     }
     apply_success(std::move(*reply.outcome), reply.connection_id, stopped || dropped);
 }
 
-void Session::apply_failure(std::string error)
+void Session::apply_failure(std::string error, std::optional<std::size_t> error_offset)
 {
     if (std::exchange(m_reconnect_failed, false)) {
         finish_run();
@@ -525,8 +525,9 @@ void Session::apply_failure(std::string error)
     }
     if (m_connection_lost)
         error = "Connection lost: " + error;
-    if (m_script->statements.size() > 1) {
-        m_failed_offset = m_script->statements[m_script->next].offset;
+    bool const in_script = m_script->statements.size() > 1;
+    m_failure = StatementFailure { m_script->statements[m_script->next], error_offset, in_script };
+    if (in_script) {
         error = "Statement " + std::to_string(m_script->next + 1) + " of " + std::to_string(m_script->statements.size())
             + " failed: " + error;
     }

@@ -53,6 +53,17 @@ struct ScriptStatement {
     bool operator==(ScriptStatement const&) const = default;
 };
 
+/// The statement of a run that failed.
+struct StatementFailure {
+    ScriptStatement statement;
+    /// Where in `statement.sql` the server placed the error, as a byte offset.
+    std::optional<std::size_t> error_offset;
+    /// The run held several statements.
+    bool in_script = false;
+
+    bool operator==(StatementFailure const&) const = default;
+};
+
 /// A script being run: its statements one after the other, and what they did so far.
 struct ScriptRun {
     std::vector<ScriptStatement> statements;
@@ -134,8 +145,8 @@ public:
     std::optional<double> running_seconds(std::chrono::steady_clock::time_point now) const;
     /// The rules of the active connection's SQL.
     SqlDialect dialect() const;
-    /// Where the statement that failed starts in the script's text; given once.
-    std::optional<std::size_t> take_failed_offset() { return std::exchange(m_failed_offset, std::nullopt); }
+    /// The statement of the last run that failed; given once.
+    std::optional<StatementFailure> take_failure() { return std::exchange(m_failure, std::nullopt); }
     /// The connection was lost; the next run connects again first.
     bool connection_lost() const { return m_connection_lost; }
     TransactionState transaction() const { return m_transaction; }
@@ -191,7 +202,7 @@ private:
     /// Sends the script's next statement, connecting again first when the connection was lost.
     void send_next_statement();
     void send_connect(SavedConnection connection);
-    void apply_failure(std::string error);
+    void apply_failure(std::string error, std::optional<std::size_t> error_offset);
     /// Shows a statement's result; the script goes on unless it was `stopped`.
     void apply_success(QueryResult result, Uuid const& connection_id, bool stopped);
     void finish_run();
@@ -203,7 +214,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_cancel_sent;
     std::chrono::steady_clock::time_point m_cancel_fired;
     std::optional<QueryIdentity> m_dropped;
-    std::optional<std::size_t> m_failed_offset;
+    std::optional<StatementFailure> m_failure;
     TransactionState m_transaction = TransactionState::None;
     bool m_connection_lost = false;
     bool m_reconnect_failed = false;

@@ -34,6 +34,18 @@ bool is_keyword(std::string_view word, std::string_view upper)
     return true;
 }
 
+std::optional<SqlToken> token_at(std::string_view sql, std::size_t offset, SqlDialect dialect)
+{
+    SqlScanner scanner(sql, dialect);
+    std::optional<SqlToken> last;
+    while (auto const token = scanner.next()) {
+        if (token->end > offset)
+            return token;
+        last = token;
+    }
+    return last;
+}
+
 SqlScanner::SqlScanner(std::string_view sql, SqlDialect dialect)
     : m_sql(sql)
     , m_dialect(dialect)

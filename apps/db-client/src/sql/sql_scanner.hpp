@@ -58,6 +58,11 @@ private:
     SqlDialect m_dialect;
 };
 
+/// The token a server's error position points at: the one holding byte `offset`, else the
+/// first after it, else the last (a position past the end means the text ended too soon).
+/// Nothing when the text holds no token.
+std::optional<SqlToken> token_at(std::string_view sql, std::size_t offset, SqlDialect dialect);
+
 /// Whether a word token is `upper` (ASCII, any case).
 bool is_keyword(std::string_view word, std::string_view upper);
 

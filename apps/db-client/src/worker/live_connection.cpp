@@ -106,4 +106,13 @@ ServerSession server_session(LiveConnection const& connection)
     return std::visit([](auto const& live) { return server_session(live); }, connection);
 }
 
+std::optional<std::size_t> error_offset(LiveConnection const& connection)
+{
+    return std::visit(Overloaded {
+                          [](MysqlConnection const&) -> std::optional<std::size_t> { return std::nullopt; },
+                          [](auto const& live) { return live.error_offset(); },
+                      },
+        connection);
+}
+
 } // namespace db_client

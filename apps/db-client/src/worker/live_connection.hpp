@@ -42,5 +42,8 @@ void cancel(CancelHandle const& handle);
 void drop_connection(CancelHandle const& handle);
 /// Whether the connection was lost and where its transaction stands, after a statement.
 ServerSession server_session(LiveConnection const& connection);
+/// Where the server placed the last failed statement's error, as a byte offset in its text;
+/// nothing when it named no position (MySQL names only a line).
+std::optional<std::size_t> error_offset(LiveConnection const& connection);
 
 } // namespace db_client

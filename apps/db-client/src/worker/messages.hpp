@@ -82,6 +82,8 @@ struct Executed {
     ServerSession server_session;
     Uuid connection_id;
     std::uint64_t query_id = 0;
+    /// For a failure: where in the statement the server placed the error, as a byte offset.
+    std::optional<std::size_t> error_offset;
 };
 struct PageFetched {
     PageOutcome outcome;

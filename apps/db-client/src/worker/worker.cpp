@@ -81,16 +81,17 @@ private:
         QueryIdentity const identity { request.connection_id, request.query_id };
         if (!m_connection)
             return reply::Executed { std::unexpected(std::string("No live connection")), ServerSession { true },
-                request.connection_id, request.query_id };
+                request.connection_id, request.query_id, std::nullopt };
         if (!m_cancel_slot->fill(make_cancel_handle(*m_connection), identity))
             return reply::Executed { std::unexpected(std::string("Stopped before it started")), server_session(*m_connection),
-                request.connection_id, request.query_id };
+                request.connection_id, request.query_id, std::nullopt };
         auto outcome = execute(*m_connection, request.sql);
         m_cancel_slot->clear_if(identity);
         ServerSession const session = server_session(*m_connection);
+        std::optional<std::size_t> const at = outcome ? std::nullopt : error_offset(*m_connection);
         if (session.lost)
             m_connection.reset();
-        return reply::Executed { std::move(outcome), session, request.connection_id, request.query_id };
+        return reply::Executed { std::move(outcome), session, request.connection_id, request.query_id, at };
     }
 
     DbReply on_load_catalog(request::LoadCatalog const& request)

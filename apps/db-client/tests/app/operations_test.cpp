@@ -209,7 +209,7 @@ TEST(RunPicks, TheStatementUnderTheCaretOrTheSelection)
     EXPECT_EQ(app.session().current_result()->columns, std::vector<std::string> { "second" });
 }
 
-TEST(RunScript, ChangesAreConfirmedTogetherAndAFailurePutsTheCaretOnItsStatement)
+TEST(RunScript, ChangesAreConfirmedTogetherAndAFailurePutsTheCaretWhereItWentWrong)
 {
     Workspace workspace = Workspace::standard();
     DbClientApp& app = workspace.app();
@@ -224,7 +224,38 @@ TEST(RunScript, ChangesAreConfirmedTogetherAndAFailurePutsTheCaretOnItsStatement
     workspace.settle();
     EXPECT_EQ(app.session().status().kind, SessionStatus::Kind::Failed);
     EXPECT_EQ(app.session().status().text, "Statement 3 of 4 failed: no such table: nowhere");
+    // This SQLite names no place for a missing table: the caret goes to the statement.
     EXPECT_EQ(app.editor().selection(), vesk_ui::editing::Selection::caret(script.find("SELECT * FROM nowhere")));
+    EXPECT_FALSE(app.editor().flagged());
+
+    app.replace_sql("SELECT 1;\nSELECT nmae FROM genres;");
+    workspace.harness().key(vesk_ui::Key::Enter, { .shift = true, .control = true });
+    workspace.settle();
+    std::size_t const place = app.editor().text().find("nmae");
+    EXPECT_EQ(app.editor().selection(), vesk_ui::editing::Selection::caret(place)) << "on the column it named";
+    EXPECT_EQ(app.editor().flagged(), std::pair(place, place + 4));
+}
+
+TEST(RunQuery, AClickOnTheErrorPutsTheCaretOnTheFlaggedName)
+{
+    Workspace workspace = Workspace::standard();
+    DbClientApp& app = workspace.app();
+    std::string const sql = "SELECT album_id,\n  titel FROM albums";
+    app.replace_sql(sql);
+    workspace.harness().key(vesk_ui::Key::Home, { .control = true });
+    workspace.harness().key(vesk_ui::Key::Enter, { .control = true });
+    workspace.settle();
+    ASSERT_EQ(app.session().status().kind, SessionStatus::Kind::Failed);
+    std::size_t const place = sql.find("titel");
+    EXPECT_EQ(app.editor().flagged(), std::pair(place, place + 5));
+    EXPECT_EQ(app.editor().selection(), vesk_ui::editing::Selection::caret(0)) << "one statement: the caret stays";
+
+    workspace.harness().click(app.hits().error.center());
+    EXPECT_EQ(app.editor().selection(), vesk_ui::editing::Selection::caret(place));
+    EXPECT_TRUE(app.editor().is_focused());
+
+    workspace.harness().type("x");
+    EXPECT_FALSE(app.editor().flagged()) << "an edit clears the flag, which would point elsewhere";
 }
 
 TEST(StopQuery, EscapeStopsARunningQueryAndTheRunButtonSaysStop)

@@ -82,6 +82,28 @@ TEST_F(PgExecute, ServerErrorsCarryTheServersMessage)
     EXPECT_EQ(text("SELECT 'still usable'"), "still usable");
 }
 
+TEST_F(PgExecute, ErrorsNoteWhereTheServerPlacedThem)
+{
+    struct Case {
+        std::string_view sql;
+        std::optional<std::size_t> offset;
+    };
+    // Bytes of the text as given: blanks trimmed before sending and a two-byte é before the place.
+    Case const cases[] {
+        { "SELECT * FROM trakcs", 14 },
+        { "  \n SELECT * FROM trakcs", 18 },
+        { "SELECT 'é' ||\n  lenth('x')", 17 },
+        { "SELECT 1 +", 10 },
+        { "SELECT 1 / 0", std::nullopt },
+    };
+    for (Case const& each : cases) {
+        EXPECT_FALSE(execute(connection(), each.sql)) << each.sql;
+        EXPECT_EQ(connection().error_offset(), each.offset) << each.sql;
+    }
+    EXPECT_EQ(text("SELECT 'fine'"), "fine");
+    EXPECT_FALSE(connection().error_offset()) << "a statement that succeeds leaves no place behind";
+}
+
 TEST_F(PgExecute, ParametersWithoutValues)
 {
     auto outcome = execute(connection(), "SELECT $1::int");

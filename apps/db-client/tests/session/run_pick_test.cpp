@@ -1,3 +1,4 @@
+#include "failure_place.hpp"
 #include "run_pick.hpp"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,30 @@ TEST(StatementToMark, IsTheStatementRunTakesAmongSeveral)
         std::string const shown = range ? marked.text.substr(range->first, range->second - range->first) : "";
         EXPECT_EQ(shown, each.marked) << each.text;
     }
+}
+
+// The editor flags the token where the server placed an error, only while the statement
+// still stands where it was taken from.
+TEST(FailurePlace, IsTheTokenTheServerNamed)
+{
+    std::string const text = "SELECT 1;\nSELECT * FROM \"tr ks\" WHERE x = 'it''s';\n";
+    std::size_t const second = text.find("SELECT *");
+    std::string const statement = "SELECT * FROM \"tr ks\" WHERE x = 'it''s'";
+    struct Case {
+        std::optional<std::size_t> error_offset;
+        char const* flagged;
+    };
+    for (Case const& each : { Case { 14, "\"tr ks\"" }, Case { 17, "\"tr ks\"" }, Case { 34, "'it''s'" },
+             Case { statement.size(), "'it''s'" }, Case { 400, "'it''s'" }, Case { std::nullopt, "" } }) {
+        StatementFailure const failure { { statement, second }, each.error_offset, true };
+        auto const place = failure_place(text, failure, SqlDialect::Postgres);
+        std::string const flagged = place ? text.substr(place->first, place->second - place->first) : "";
+        EXPECT_EQ(flagged, each.flagged) << each.error_offset.value_or(0);
+    }
+    StatementFailure const moved { { statement, second + 1 }, 14, true };
+    EXPECT_FALSE(failure_place(text, moved, SqlDialect::Postgres)) << "the text changed since it ran";
+    StatementFailure const elsewhere { { "SELECT 2", 0 }, 7, false };
+    EXPECT_FALSE(failure_place(text, elsewhere, SqlDialect::Postgres)) << "run from outside the editor";
 }
 
 } // namespace

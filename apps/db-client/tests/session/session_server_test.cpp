@@ -184,7 +184,7 @@ TEST_F(SessionOnServer, ScriptStopsAtTheFirstFailingStatement)
     std::vector<ScriptStatement> script {
         { "CREATE TABLE " + table + " (n int)", 0 },
         { "INSERT INTO " + table + " VALUES (1)", 40 },
-        { "SELECT * FROM missing_" + table, 80 },
+        { " SELECT * FROM missing_" + table, 80 },
         { "INSERT INTO " + table + " VALUES (2)", 120 },
         { "DROP TABLE " + table, 160 },
     };
@@ -192,7 +192,12 @@ TEST_F(SessionOnServer, ScriptStopsAtTheFirstFailingStatement)
     m_session.wait_for_replies();
     EXPECT_EQ(m_session.status().kind, Kind::Failed);
     EXPECT_TRUE(m_session.status().text.starts_with("Statement 3 of 5 failed: ")) << m_session.status().text;
-    EXPECT_EQ(m_session.take_failed_offset(), 80u);
+    auto const failure = m_session.take_failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->statement.offset, 80u);
+    // PostgreSQL names the place, counted from the statement as given (its blank included);
+    // MySQL names only a line.
+    EXPECT_EQ(failure->error_offset, POSTGRES ? std::optional<std::size_t>(15) : std::nullopt);
     Observer observer(m_saved);
     EXPECT_EQ(observer.scalar("SELECT count(*) FROM " + table), "1") << "the fourth and fifth never ran";
     observer.scalar("DROP TABLE " + table);

@@ -115,17 +115,21 @@ TEST_F(SessionTest, ScriptRunsInOrderAndSumsUp)
     // The last result set stays shown; the update after it only counts.
     ASSERT_TRUE(m_session.current_result());
     EXPECT_EQ(m_session.current_result()->rows.size(), 2u);
-    EXPECT_FALSE(m_session.take_failed_offset());
+    EXPECT_FALSE(m_session.take_failure());
 }
 
 TEST_F(SessionTest, ScriptStopsAtTheThirdStatementsError)
 {
     m_session.run_script({ { "CREATE TABLE steps (n INTEGER)", 0 }, { "INSERT INTO steps VALUES (1)", 31 },
-        { "INSERT INTO nowhere VALUES (2)", 61 }, { "INSERT INTO steps VALUES (3)", 93 }, { "DROP TABLE steps", 123 } });
+        { "INSERT INTO steps VALUES (nope)", 61 }, { "INSERT INTO steps VALUES (3)", 93 }, { "DROP TABLE steps", 123 } });
     m_session.wait_for_replies();
-    EXPECT_EQ(m_session.status(), (SessionStatus { Kind::Failed, "Statement 3 of 5 failed: no such table: nowhere" }));
-    EXPECT_EQ(m_session.take_failed_offset(), 61u);
-    EXPECT_FALSE(m_session.take_failed_offset()) << "given once";
+    EXPECT_EQ(m_session.status(), (SessionStatus { Kind::Failed, "Statement 3 of 5 failed: no such column: nope" }));
+    auto const failure = m_session.take_failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->statement.offset, 61u);
+    EXPECT_TRUE(failure->in_script);
+    EXPECT_EQ(failure->error_offset, 26u) << "SQLite names the column it did not find";
+    EXPECT_FALSE(m_session.take_failure()) << "given once";
     run_and_wait("SELECT count(*) FROM steps");
     EXPECT_EQ(m_session.current_result()->rows[0][0], CellValue(std::int64_t { 1 }));
 }

@@ -56,6 +56,10 @@ public:
     /// take); none clears it.
     void set_marked_range(std::optional<std::pair<std::size_t, std::size_t>> range);
     std::optional<std::pair<std::size_t, std::size_t>> marked_range() const { return m_marked; }
+    /// A byte range underlined as wrong (for instance where a server placed an error). Any edit
+    /// clears it, as the range would no longer point at what it named.
+    void set_flagged_range(std::optional<std::pair<std::size_t, std::size_t>> range) { m_flagged = range; }
+    std::optional<std::pair<std::size_t, std::size_t>> flagged_range() const { return m_flagged; }
 
     /// Places the editor; its lines wrap at the rectangle's width less the padding.
     void set_rect(Rect rect);
@@ -119,6 +123,7 @@ private:
     Language m_language;
     std::optional<double> m_font_size;
     std::optional<std::pair<std::size_t, std::size_t>> m_marked;
+    std::optional<std::pair<std::size_t, std::size_t>> m_flagged;
     editing::TextLayout m_layout;
     editing::HighlightCache m_highlight;
     std::optional<TextRenderer> m_text;
