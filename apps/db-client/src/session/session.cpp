@@ -347,6 +347,14 @@ void Session::refresh_catalog()
     if (!active || !m_connected)
         return;
     forget_background_work();
+    if (m_connection_lost) {
+        // The catalog is read over the connection, so it is made again first; its answer
+        // brings the catalog.
+        m_connection_lost = false;
+        set_status(SessionStatus::Kind::Working, "Connecting to " + active->name + "…");
+        send_connect(*active);
+        return;
+    }
     m_catalog_request = ++m_background_counter;
     m_catalog_activity.reading = true;
     m_worker.send(request::LoadCatalog { active->id, *m_catalog_request });

@@ -124,7 +124,8 @@ public:
     void select_tab(ResultsTab tab);
     void set_catalog(Catalog catalog);
     /// Reads the catalog's structure again in the background, then its row counts; a statement
-    /// run meanwhile goes first. The tree keeps the old catalog until the new one arrives.
+    /// run meanwhile goes first. The tree keeps the old catalog until the new one arrives. After
+    /// a lost connection it connects again, which reads the catalog.
     void refresh_catalog();
     void set_active_index(std::size_t index) { m_active_index = index; }
     /// Applies every reply available now, without blocking, and drops the connection of a

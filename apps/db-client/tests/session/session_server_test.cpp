@@ -160,6 +160,15 @@ TEST_F(SessionOnServer, LostConnectionIsSaidAndTheNextRunConnectsAgain)
     EXPECT_EQ(m_session.status().kind, Kind::Done) << m_session.status().text;
     EXPECT_FALSE(m_session.connection_lost());
     EXPECT_NE(first_cell(), first_id);
+
+    // Lost again: refreshing the schema connects again too, since it reads over the connection.
+    Observer(m_saved).terminate(first_cell());
+    run_and_wait("SELECT 'never reaches the server'");
+    ASSERT_TRUE(m_session.connection_lost());
+    m_session.refresh_catalog();
+    m_session.wait_for_replies();
+    EXPECT_FALSE(m_session.connection_lost());
+    EXPECT_EQ(m_session.status(), (SessionStatus { Kind::Done, "Connected to " + m_saved.name }));
 }
 
 TEST_F(SessionOnServer, TransactionStateFollowsBeginCommitAndRollback)
