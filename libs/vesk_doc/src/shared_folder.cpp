@@ -112,6 +112,9 @@ struct SharedFolder::State {
         return {};
     }
 
+    /// Whether this replica holds a log of its own, which it has not when it could not write one.
+    bool claimed() const { return own_log.handle().fd() >= 0; }
+
     /// Whether the own log is still the file its name holds, as long as this replica wrote it.
     bool own_log_in_place() const
     {
@@ -155,10 +158,10 @@ std::expected<SharedFolder, Error> SharedFolder::join(std::filesystem::path fold
     // over like any other replica's.
     std::optional<Error> refused;
     State& taking = *state;
-    auto claimed = state->claim(
+    // A folder this replica cannot write (read-only, full, not its own) is still read: what it
+    // holds is shown, and `publish` tries to claim a log again and says why it cannot.
+    (void)state->claim(
         [&](std::vector<records::Record> const& piece) { taking.take(doc, piece, taking.own_holds, refused); });
-    if (!claimed)
-        return std::unexpected(claimed.error());
     if (refused)
         state->unreported.push_back(Error { refused->kind, state->own_log.path().string() + ": " + refused->message });
     SharedFolder shared(std::move(state));
@@ -248,7 +251,8 @@ std::expected<std::size_t, Error> SharedFolder::receive(Document& doc)
         m_state->lost_changes |= gone && !log.second.holds.empty();
         return gone;
     });
-    if (m_state->lost_changes || !m_state->own_log_in_place()) {
+    // Without a log of its own this replica only reads; `publish` says why.
+    if (m_state->claimed() && (m_state->lost_changes || !m_state->own_log_in_place())) {
         m_state->recount_folder();
         if (auto published = publish(doc); !published)
             problems.push_back(std::move(published.error()));

@@ -82,9 +82,10 @@ std::expected<OpenedWorkspace, vesk_doc::Error> open(std::filesystem::path const
     OpenedWorkspace opened { std::move(doc), std::move(*joined), std::move(watch), {} };
     if (auto problem = merge_earlier_file(folder, opened.document))
         opened.problems.push_back(std::move(*problem));
-    // The earlier file's changes go to this copy's log now, so every collaborator gets them.
-    if (auto published = opened.folder.publish(opened.document); !published)
-        return std::unexpected(std::move(published.error()));
+    // The earlier file's changes go to this copy's log now, so every collaborator gets them. A
+    // folder this copy cannot write is opened all the same, to be read: the owner's first save
+    // says why nothing is saved.
+    (void)opened.folder.publish(opened.document);
     return opened;
 }
 

@@ -213,6 +213,8 @@ bool TextWidget::on_preedit(Context& context, Preedit const& event)
 {
     if (!m_focused)
         return false;
+    if (m_session.is_locked())
+        return true;
     m_preedit = event.text;
     m_preedit_cursor = std::min(event.cursor, m_preedit.size());
     context.request_frame();

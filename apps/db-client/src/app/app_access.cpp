@@ -104,6 +104,12 @@ AccessNode DbClientApp::tab_panel_access() const
     sql.states.focused = m_editor.is_focused();
 
     AccessNode panel = node(AccessRole::TabPanel, std::string(tab_label(m_session.results_tab())), "db.tab-panel");
+    if (m_document.unsaved) {
+        AccessNode banner = node(AccessRole::Status, "Workspace not saved", "db.workspace.unsaved");
+        banner.value = unsaved_banner_text(*m_document.unsaved);
+        banner.rect = m_rects.banner;
+        panel.children.push_back(std::move(banner));
+    }
     panel.children.push_back(std::move(tools));
     panel.children.push_back(std::move(sql));
     if (shows_query_page()) {

@@ -137,8 +137,21 @@ void DbClientApp::draw_toolbar(DrawContext& context)
     }
 }
 
+void DbClientApp::draw_unsaved_banner(DrawContext& context)
+{
+    Rect const banner = m_rects.banner;
+    if (banner.is_empty() || !m_document.unsaved)
+        return;
+    Theme const& theme = context.theme;
+    context.scene.fill_rect(banner, paint::mix(theme.colors.surface, theme.colors.error, 0.1));
+    context.scene.fill_rect({ banner.left, banner.top, banner.left + 3, banner.bottom }, theme.colors.error);
+    draw_centred(context, unsaved_banner_text(*m_document.unsaved), 12.5, theme.colors.text, banner.left + 14,
+        banner.center().y, banner.width() - 28);
+}
+
 void DbClientApp::draw_page(DrawContext& context)
 {
+    draw_unsaved_banner(context);
     if (m_session.connections().empty()) {
         m_empty_state.draw(context);
         return;

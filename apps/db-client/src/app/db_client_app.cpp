@@ -20,6 +20,8 @@ using namespace vesk_ui;
 namespace {
 
 constexpr double REWRAP_THRESHOLD = 0.5;
+/// How often saving into a folder that could not be written is tried again.
+constexpr std::chrono::seconds SAVE_RETRY { 1 };
 
 } // namespace
 
@@ -67,6 +69,7 @@ void DbClientApp::sync(Context& context)
         write_editor_sql(m_document.doc, FIRST_QUERY);
         commit_document();
     }
+    follow_saving(context);
     m_session.poll();
     // The Data tab reads the pages of the rows its grid shows, wherever it was scrolled to.
     if (m_session.results_tab() == ResultsTab::Data && m_data_grid.rect.height() > 0 && m_data_grid.paged
@@ -89,6 +92,22 @@ void DbClientApp::sync(Context& context)
         offer_workspace_verbs();
     m_palette.sync(context);
     if (m_sidebar.is_animating())
+        context.request_layout();
+}
+
+void DbClientApp::follow_saving(Context& context)
+{
+    // Tried at the first frame, so that a folder that cannot be written is told at once, and
+    // then again on the frames there are anyway: an idle window stays idle.
+    TimePoint const now = context.now();
+    if (!m_save_tried || (m_document.unsaved && now - *m_save_tried >= SAVE_RETRY)) {
+        m_save_tried = now;
+        (void)m_document.commit();
+    }
+    // Nothing is taken in that could not be kept.
+    bool const unsaved = m_document.unsaved.has_value();
+    m_editor.set_locked(unsaved);
+    if (unsaved != std::exchange(m_banner_shown, unsaved))
         context.request_layout();
 }
 
@@ -370,6 +389,7 @@ void DbClientApp::lay_out()
     input.sidebar_width = m_sidebar_width.value_or(SIDEBAR_WIDTH);
     input.editor_content_height = m_editor.content_height();
     input.line_height = m_editor.line_height();
+    input.banner = m_document.unsaved.has_value();
     m_rects = lay_out_workspace(input);
     m_tree.rect = m_rects.schema_tree;
     place(m_query_grid, m_rects.results);

@@ -251,6 +251,10 @@ private:
     /// Commit and Rollback at the right end of the header's text, which they shorten; hidden
     /// outside a transaction.
     void place_transaction_buttons(vesk_ui::DrawContext& context, vesk_ui::Rect& header_text);
+    /// While the workspace cannot be saved: tries again now and then, locks the editor, and
+    /// shows the banner that says so.
+    void follow_saving(vesk_ui::Context& context);
+    void draw_unsaved_banner(vesk_ui::DrawContext& context);
     /// Flags where the failed statement went wrong in the editor; a script's failure puts the
     /// caret there (or on the statement) too.
     void show_failure(StatementFailure const& failure);
@@ -360,12 +364,15 @@ private:
     std::size_t m_connection_cursor = 0;
     /// When the schema tree's type-ahead last grew.
     vesk_ui::TimePoint m_typed_at;
+    /// When saving was last tried by `follow_saving`.
+    std::optional<vesk_ui::TimePoint> m_save_tried;
     /// What the layout tree was last built for: no connections, menu open, tab, dialog open.
     std::optional<std::tuple<bool, bool, ResultsTab, bool>> m_tree_shape;
     bool m_sample_workspace;
     bool m_bubble_pinned = false;
     bool m_initialised = false;
     bool m_layout_changed = false;
+    bool m_banner_shown = false;
 };
 
 } // namespace db_client::app

@@ -31,8 +31,10 @@ WorkspaceDocument workspace_document(vesk_ui::launch::LaunchArgs const& args)
         document.doc = std::move(opened->document);
         document.folder = std::move(opened->folder);
         document.watch = opened->watch;
+    } else if (auto const& problem = args.document_problem()) {
+        document.unsaved = *problem;
     }
-    // A failure to save here is shown by the first edit's save.
+    // A folder that cannot be written is told at once, before anything is typed into it.
     (void)document.settle_layout();
     return document;
 }

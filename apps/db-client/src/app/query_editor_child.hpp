@@ -32,6 +32,9 @@ public:
 
     vesk_ui::editing::Selection selection() const { return m_editor.selection(); }
     void set_selection(vesk_ui::editing::Selection selection) { m_editor.set_selection(selection); }
+    /// While the workspace cannot be saved the text is shown but takes no edits.
+    void set_locked(bool locked) { m_editor.set_locked(locked); }
+    bool is_locked() const { return m_editor.session().is_locked(); }
     bool is_focused() const { return m_editor.is_focused(); }
     void set_focused(bool focused) { m_editor.set_focused(focused); }
 

@@ -89,4 +89,9 @@ std::optional<std::string> data_page_line(Session const& session)
         + browse_position_text(*browse, session.data_first_row(), session.data_view_rows());
 }
 
+std::string unsaved_banner_text(std::string_view reason)
+{
+    return "This workspace can't be saved: " + std::string(reason);
+}
+
 } // namespace db_client::app

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "session.hpp"
 
@@ -14,6 +15,9 @@ std::string status_summary(Session const& session);
 /// The results header line of the Query tab for a status; a failure says whether the previous
 /// result is still shown; while a query runs, its time so far ("Running… 4.2 s").
 std::string results_header_text(SessionStatus const& status, bool holds_result, std::optional<double> running_seconds = {});
+
+/// The banner over a workspace that cannot be saved: "This workspace can't be saved: <reason>".
+std::string unsaved_banner_text(std::string_view reason);
 
 /// The schema reload's part of the status: "reading schema…", then "schema read in 120 ms";
 /// empty before the first reload.

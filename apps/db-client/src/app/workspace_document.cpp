@@ -10,9 +10,12 @@ std::expected<void, std::string> WorkspaceDocument::commit()
     // nothing was left open here.
     doc.commit();
     if (!folder)
-        return {};
-    if (auto published = folder->publish(doc); !published)
-        return std::unexpected(published.error().message);
+        return unsaved ? std::expected<void, std::string>(std::unexpected(*unsaved)) : std::expected<void, std::string> {};
+    if (auto published = folder->publish(doc); !published) {
+        unsaved = published.error().message;
+        return std::unexpected(*unsaved);
+    }
+    unsaved.reset();
     return {};
 }
 

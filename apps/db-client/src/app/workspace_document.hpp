@@ -19,9 +19,12 @@ struct WorkspaceDocument {
     std::optional<vesk_doc::SharedFolder> folder;
     /// The launcher's look at the folder; without one every `receive` reads the folder.
     std::shared_ptr<vesk_ui::persist::FolderWatch> watch;
+    /// Why what this copy holds is not all in the folder: from a save that failed until one
+    /// succeeds, or for good when the folder could not be opened at all.
+    std::optional<std::string> unsaved;
 
     /// Ends the open transaction, if any, and appends what this copy's log lacks to it, flushed
-    /// to disk before it returns.
+    /// to disk before it returns; notes in `unsaved` whether that worked.
     [[nodiscard]] std::expected<void, std::string> commit();
     /// Merges what the other copies wrote to the folder since the last call, when the watch saw
     /// them; gives the number of changes merged. A log that cannot be read is reported once and

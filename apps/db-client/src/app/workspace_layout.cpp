@@ -80,7 +80,11 @@ WorkspaceRects lay_out_workspace(LayoutInput const& input)
     rects.tab_strip = { content.left, strip_top, content.right, strip_top + metrics.tab_strip };
     double const left = content.left + PAGE_MARGIN;
     double const right = content.right - PAGE_MARGIN;
-    double const page_top = strip_top + metrics.tab_strip;
+    double page_top = strip_top + metrics.tab_strip;
+    if (input.banner) {
+        rects.banner = { content.left, page_top, content.right, page_top + BANNER_HEIGHT };
+        page_top += BANNER_HEIGHT;
+    }
     switch (input.tab) {
     case ResultsTab::Query: {
         double const available = std::max(

@@ -20,6 +20,8 @@ inline constexpr double PAGE_MARGIN = 8;
 inline constexpr double DIVIDER_HEIGHT = 10;
 /// The least of the query results kept visible below the editor.
 inline constexpr double MIN_RESULTS_HEIGHT = 56;
+/// The line across the page that says the workspace cannot be saved.
+inline constexpr double BANNER_HEIGHT = 30;
 
 /// Heights derived from the measured text, at least the minimums below.
 struct WorkspaceMetrics {
@@ -57,6 +59,8 @@ struct LayoutInput {
     std::optional<double> manual_height;
     double editor_content_height = 0;
     double line_height = 20;
+    /// The workspace cannot be saved: a banner above the page says so.
+    bool banner = false;
 };
 
 /// Every rectangle of the workspace; those a tab does not show stay empty.
@@ -67,6 +71,7 @@ struct WorkspaceRects {
     vesk_ui::Rect scrim;
     vesk_ui::Rect schema_tree;
     vesk_ui::Rect tab_strip;
+    vesk_ui::Rect banner;
     vesk_ui::Rect editor;
     vesk_ui::Rect divider;
     vesk_ui::Rect results_header;

@@ -36,7 +36,7 @@ WorkspaceDocument another_copy_in(std::filesystem::path const& folder)
         ADD_FAILURE() << opened.error().message;
         return {};
     }
-    return { std::move(opened->document), std::move(opened->folder), nullptr };
+    return { std::move(opened->document), std::move(opened->folder), nullptr, std::nullopt };
 }
 
 std::string folder_bytes(std::filesystem::path const& folder)

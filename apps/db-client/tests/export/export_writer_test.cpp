@@ -4,14 +4,15 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include "mounted_tmpfs.hpp"
 #include "temp_folder.hpp"
 
 namespace db_client {
 namespace {
 
+using testing::MountedTmpfs;
 using testing::read_file;
 using testing::TempFolder;
 using testing::write_file;
@@ -162,24 +163,13 @@ TEST_F(CsvFile, FailuresCarryTheSystemsTextAndLeaveNothing)
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.file("folder")));
 }
 
-/// A 64 KiB tmpfs mounted for the test: a disk that fills up. Mounting needs root, which the
-/// test runs have; elsewhere the test fails rather than pass without trying.
+/// A 64 KiB disk that fills up.
 class FullDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(::mount("tmpfs", m_folder.path().c_str(), "tmpfs", 0, "size=64k"), 0)
-            << "mounting a small tmpfs needs root: " << std::strerror(errno);
-        m_mounted = true;
-    }
-    void TearDown() override
-    {
-        if (m_mounted)
-            ::umount2(m_folder.path().c_str(), MNT_DETACH);
-    }
+    void SetUp() override { ASSERT_TRUE(m_disk.mounted()) << "mounting a small tmpfs needs root: " << std::strerror(errno); }
 
     TempFolder m_folder;
-    bool m_mounted = false;
+    MountedTmpfs m_disk { m_folder.path(), "64k" };
 };
 
 TEST_F(FullDisk, AFailedWriteLeavesNoFileAndTheOldOneWhole)

@@ -22,6 +22,8 @@ public:
     /// Joins the folder (creating it when missing): takes over this user's log of this machine
     /// that no running replica holds, or creates one, and merges every change logged there
     /// into the document. A log that cannot be read does not stop the join: `receive` reports it.
+    /// Nor does a folder this replica cannot write to: it is read all the same, and `publish`
+    /// tries again and says why it cannot write.
     [[nodiscard]] static std::expected<SharedFolder, Error> join(std::filesystem::path folder, Document& doc);
 
     SharedFolder(SharedFolder&&) noexcept;
@@ -29,7 +31,8 @@ public:
     ~SharedFolder();
 
     /// Appends to this replica's log the committed changes of the document that the folder
-    /// lacks, and flushes them to disk.
+    /// lacks, and flushes them to disk; creates the log first when this replica has none (it
+    /// was deleted, or the folder could not be written until now).
     [[nodiscard]] std::expected<void, Error> publish(Document const& doc);
     /// Merges what the other replicas appended since the last call; gives the number of changes
     /// the document applied. Each log is read up to its last intact record, a piece at a time

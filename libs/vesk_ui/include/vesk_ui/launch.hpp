@@ -41,6 +41,10 @@ public:
     /// may move it out; it is shared so the arguments stay copyable.
     std::shared_ptr<persist::OpenedWorkspace> const& document() const { return m_document; }
     void set_document(std::shared_ptr<persist::OpenedWorkspace> document) { m_document = std::move(document); }
+    /// Why the opener could not open the workspace folder, when it could not: the program then
+    /// runs on a document nothing saves, and should say so.
+    std::optional<std::string> const& document_problem() const { return m_document_problem; }
+    void set_document_problem(std::string problem) { m_document_problem = std::move(problem); }
 
 private:
     std::vector<std::string> m_arguments;
@@ -49,6 +53,7 @@ private:
     std::optional<std::filesystem::path> m_workspace;
     std::vector<std::string> m_problems;
     std::shared_ptr<persist::OpenedWorkspace> m_document;
+    std::optional<std::string> m_document_problem;
 };
 
 struct WindowSize {

@@ -46,7 +46,8 @@ struct OpenedWorkspace {
 /// Every copy writes only its own log, so any number of copies may open one folder at once.
 /// Committed changes go to the log with `folder.publish` (flushed to disk before it returns);
 /// `folder.receive` merges what the others wrote since, and `watch` tells cheaply when there is
-/// something to receive.
+/// something to receive. A folder this copy cannot write (read-only, full) opens all the same,
+/// holding what is there; `folder.publish` then fails, saying why.
 [[nodiscard]] std::expected<OpenedWorkspace, vesk_doc::Error> open(std::filesystem::path const& folder);
 
 } // namespace vesk_ui::persist

@@ -33,6 +33,9 @@ public:
     virtual void set_text(std::string_view text) = 0;
     editing::Selection selection() const { return m_session.selection(); }
     editing::EditSession const& session() const { return m_session; }
+    /// A locked widget shows its text, and the caret and selection move, but nothing typed or
+    /// pasted changes it (others' edits still arrive).
+    void set_locked(bool locked) { m_session.set_locked(locked); }
     /// The name assistive technology reads for the widget.
     void set_label(std::string label) { m_label = std::move(label); }
 

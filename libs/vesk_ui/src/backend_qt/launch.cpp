@@ -211,6 +211,7 @@ int run(Descriptor const& descriptor, int argc, char** argv)
             args.set_document(std::make_shared<persist::OpenedWorkspace>(std::move(*opened)));
         } else {
             std::fprintf(stderr, "the workspace document is not saved this time: %s\n", opened.error().message.c_str());
+            args.set_document_problem(opened.error().message);
         }
     }
     auto root = make_root(descriptor, args);

@@ -33,6 +33,8 @@ void EditSession::replace_selection(std::string_view text, EditKind kind)
 
 void EditSession::replace(std::size_t start, std::size_t end, std::string_view text, EditKind kind, Selection after)
 {
+    if (m_locked)
+        return;
     if (start == end && text.empty()) {
         m_selection = after;
         return;
@@ -71,6 +73,8 @@ void EditSession::reset(std::string text)
 
 bool EditSession::undo()
 {
+    if (m_locked)
+        return false;
     auto step = m_history.take_undo();
     if (!step)
         return false;
@@ -82,6 +86,8 @@ bool EditSession::undo()
 
 bool EditSession::redo()
 {
+    if (m_locked)
+        return false;
     auto step = m_history.take_redo();
     if (!step)
         return false;

@@ -32,6 +32,10 @@ public:
     std::string_view selected_text() const;
 
     void set_listener(Listener listener) { m_listener = std::move(listener); }
+    /// While locked, local edits (typing, deleting, pasting, undo, redo, a replacement) change
+    /// nothing; the selection still moves and others' edits still arrive.
+    void set_locked(bool locked) { m_locked = locked; }
+    bool is_locked() const { return m_locked; }
 
     /// Moves the selection (clamped to the text and to scalar boundaries); ends a typing run.
     void select(Selection selection);
@@ -62,6 +66,7 @@ private:
     Selection m_selection;
     UndoHistory m_history;
     Listener m_listener;
+    bool m_locked = false;
 };
 
 } // namespace vesk_ui::editing
