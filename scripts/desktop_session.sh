@@ -16,6 +16,10 @@ cleanup() {
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
   fi
+  # The desktop's document portal mounts a file system in the runtime folder, which may outlive
+  # the session by a moment; detached here, it no longer keeps the folder from being removed.
+  # (A dying one no longer answers as a mount point, so it is detached whatever it answers.)
+  umount -l "$work/runtime/doc" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
