@@ -34,6 +34,8 @@ template <class Action, class Visit> void visit_fields(Action& action, Visit&& v
         visit("database", action.database);
         visit("user", action.user);
         visit("file_path", action.file_path);
+        visit("tls_mode", action.tls_mode);
+        visit("tls_ca_file", action.tls_ca_file);
     } else if constexpr (std::is_same_v<Plain, RenameConnection>) {
         visit("name", action.name);
     } else if constexpr (std::is_same_v<Plain, SaveQuery>) {
@@ -46,9 +48,14 @@ template <class Action> std::expected<DbAction, std::string> decode_variant(Tagg
 {
     Action action;
     std::vector<std::string_view> names;
-    visit_fields(action, [&](std::string_view name, auto&) { names.push_back(name); });
-    auto fields = VariantFields::open(
-        *variant.fields, names, expected_length_text("DbAction", VARIANT_NAMES[variant.index], names.size()));
+    std::size_t optional_fields = 0;
+    visit_fields(action, [&](std::string_view name, auto& value) {
+        names.push_back(name);
+        optional_fields += std::is_same_v<std::remove_cvref_t<decltype(value)>, std::optional<std::string>>;
+    });
+    // Optional fields come last, so the array form of an earlier version still reads.
+    auto fields = VariantFields::open(*variant.fields, names,
+        expected_length_text("DbAction", VARIANT_NAMES[variant.index], names.size() - optional_fields), optional_fields);
     if (!fields)
         return std::unexpected(std::move(fields.error()));
     std::optional<std::string> error;
@@ -57,8 +64,15 @@ template <class Action> std::expected<DbAction, std::string> decode_variant(Tagg
         std::size_t const index = field++;
         if (error)
             return;
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>) {
+        using Value = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, std::string>) {
             auto text = fields->text(index);
+            if (!text)
+                error = std::move(text.error());
+            else
+                value = std::move(*text);
+        } else if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+            auto text = fields->optional_text(index);
             if (!text)
                 error = std::move(text.error());
             else
@@ -88,7 +102,14 @@ std::string encode_db_action(DbAction const& action)
     nlohmann::ordered_json fields = nlohmann::ordered_json::object();
     std::visit(
         [&](auto const& variant) {
-            visit_fields(variant, [&](std::string_view name, auto const& value) { fields[std::string(name)] = value; });
+            visit_fields(variant, [&](std::string_view name, auto const& value) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::optional<std::string>>) {
+                    if (value)
+                        fields[std::string(name)] = *value;
+                } else {
+                    fields[std::string(name)] = value;
+                }
+            });
         },
         action);
     return encode_tagged(db_action_name(action), std::move(fields));
@@ -119,11 +140,18 @@ std::string describe_db_action(DbAction const& action)
     std::visit(
         [&](auto const& variant) {
             visit_fields(variant, [&](std::string_view name, auto const& value) {
+                using Value = std::remove_cvref_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+                    if (!value)
+                        return;
+                }
                 text += first ? " { " : ", ";
                 text += name;
                 text += ": ";
-                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>)
+                if constexpr (std::is_same_v<Value, std::string>)
                     text += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                else if constexpr (std::is_same_v<Value, std::optional<std::string>>)
+                    text += nlohmann::json(*value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 else
                     text += std::to_string(value);
                 first = false;

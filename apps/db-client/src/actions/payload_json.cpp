@@ -150,10 +150,10 @@ VariantFields::VariantFields(json const& fields, std::span<std::string_view cons
 }
 
 std::expected<VariantFields, std::string> VariantFields::open(json const& fields,
-    std::span<std::string_view const> field_names, std::string_view description)
+    std::span<std::string_view const> field_names, std::string_view description, std::size_t optional_fields)
 {
     if (fields.is_array()) {
-        if (fields.size() < field_names.size())
+        if (fields.size() < field_names.size() - optional_fields)
             return std::unexpected("invalid length " + std::to_string(fields.size()) + ", expected " + std::string(description));
         if (fields.size() > field_names.size())
             return std::unexpected("trailing elements: " + std::to_string(fields.size()) + " given, expected "
@@ -167,7 +167,7 @@ std::expected<VariantFields, std::string> VariantFields::open(json const& fields
 json const* VariantFields::value(std::size_t field) const
 {
     if (m_fields->is_array())
-        return &(*m_fields)[field];
+        return field < m_fields->size() ? &(*m_fields)[field] : nullptr;
     auto found = m_fields->find(std::string(m_names[field]));
     return found == m_fields->end() ? nullptr : &*found;
 }

@@ -52,8 +52,9 @@ template<class T, class DecodeFields>
 class VariantFields {
 public:
     /// `description` is the expected-length text, e.g. "struct variant DbAction::SaveQuery with 3 elements".
+    /// The last `optional_fields` names may be missing from the array form too.
     [[nodiscard]] static std::expected<VariantFields, std::string> open(nlohmann::json const& fields,
-        std::span<std::string_view const> field_names, std::string_view description);
+        std::span<std::string_view const> field_names, std::string_view description, std::size_t optional_fields = 0);
 
     [[nodiscard]] std::expected<std::string, std::string> text(std::size_t field) const;
     /// A non-negative integer written without fraction or exponent, at most `maximum`.

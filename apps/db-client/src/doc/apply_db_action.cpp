@@ -85,10 +85,20 @@ std::expected<void, vesk_doc::Error> add_or_revive(vesk_doc::Document& doc, std:
 std::expected<void, vesk_doc::Error> apply(AddConnection const& add, vesk_doc::Document& doc)
 {
     // A known id is revived as it was: its other fields stay untouched.
-    return add_or_revive(doc, keys::CONNECTIONS, add.id, { { keys::REMOVED, false } },
+    bool const known = !find_entries(doc, keys::CONNECTIONS, add.id).empty();
+    auto added = add_or_revive(doc, keys::CONNECTIONS, add.id, { { keys::REMOVED, false } },
         { { keys::ID, add.id }, { keys::NAME, add.name }, { keys::ENGINE, add.engine }, { keys::HOST, add.host },
             { keys::PORT, std::int64_t(add.port) }, { keys::DATABASE, add.database }, { keys::USER, add.user },
             { keys::FILE_PATH, add.file_path }, { keys::REMOVED, false } });
+    if (!added || known)
+        return added;
+    // The security keys exist only where chosen, so entries without them read as before.
+    for (auto const& [key, value] : { std::pair { keys::TLS_MODE, &add.tls_mode }, std::pair { keys::TLS_CA_FILE, &add.tls_ca_file } })
+        if (*value)
+            for (vesk_doc::ObjId entry : find_entries(doc, keys::CONNECTIONS, add.id))
+                if (auto written = doc.put(entry, key, vesk_doc::Scalar(**value)); !written)
+                    return written;
+    return {};
 }
 
 std::expected<void, vesk_doc::Error> apply(SaveQuery const& save, vesk_doc::Document& doc)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -20,6 +21,9 @@ struct AddConnection {
     std::string database;
     std::string user;
     std::string file_path;
+    /// A TlsMode key; absent when never chosen.
+    std::optional<std::string> tls_mode = std::nullopt;
+    std::optional<std::string> tls_ca_file = std::nullopt;
 
     bool operator==(AddConnection const&) const = default;
 };

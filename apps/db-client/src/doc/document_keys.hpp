@@ -26,5 +26,8 @@ inline constexpr std::string_view USER = "user";
 inline constexpr std::string_view FILE_PATH = "file_path";
 inline constexpr std::string_view REMOVED = "removed";
 inline constexpr std::string_view IS_SAMPLE = "is_sample";
+// Optional: written only when chosen, and older copies pass over them.
+inline constexpr std::string_view TLS_MODE = "tls_mode";
+inline constexpr std::string_view TLS_CA_FILE = "tls_ca_file";
 
 } // namespace db_client::keys

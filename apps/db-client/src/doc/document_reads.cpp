@@ -66,6 +66,10 @@ SavedConnection connection_from(vesk_doc::Document const& doc, vesk_doc::ObjId e
     connection.file_path = text(keys::FILE_PATH);
     connection.port = port_under(doc, entry);
     connection.is_sample = is_true_under(doc, entry, keys::IS_SAMPLE);
+    // An unknown mode (from a later version) reads as not chosen.
+    if (auto mode = string_under(doc, entry, keys::TLS_MODE))
+        connection.tls_mode = tls_mode_by_key(*mode);
+    connection.tls_ca_file = text(keys::TLS_CA_FILE);
     return connection;
 }
 

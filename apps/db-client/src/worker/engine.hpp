@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "tls_mode.hpp"
 #include "uuid.hpp"
 
 namespace db_client {
@@ -28,10 +29,14 @@ struct SavedConnection {
     /// In memory only: filled from the session's password store just before connecting.
     std::string password;
     std::string file_path;
+    /// The CA file that verifies the server's certificate; empty for the library's default.
+    std::string tls_ca_file;
     Uuid id;
     std::uint16_t port = 0;
     bool is_sample = false;
     Engine engine = Engine::Sqlite;
+    /// Absent when never chosen: the default then depends on whether the server is local.
+    std::optional<TlsMode> tls_mode;
 
     bool operator==(SavedConnection const&) const = default;
 };

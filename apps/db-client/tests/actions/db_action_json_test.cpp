@@ -17,6 +17,10 @@ TEST(DbActionJson, EncodesCompactlyAndRoundTripsEveryVariant)
         { AddConnection { "c", "Prod", "postgres", "db.local", 4294967295u, "shop", "ann", "" },
             R"({"AddConnection":{"id":"c","name":"Prod","engine":"postgres","host":"db.local","port":4294967295,)"
             R"("database":"shop","user":"ann","file_path":""}})" },
+        // The security keys appear only when chosen.
+        { AddConnection { "c", "Prod", "postgres", "db", 5432, "shop", "ann", "", "verify-full", "/ca.pem" },
+            R"({"AddConnection":{"id":"c","name":"Prod","engine":"postgres","host":"db","port":5432,)"
+            R"("database":"shop","user":"ann","file_path":"","tls_mode":"verify-full","tls_ca_file":"/ca.pem"}})" },
         { RemoveConnection { "c" }, R"({"RemoveConnection":{"id":"c"}})" },
         { RenameConnection { "c", "Prod \"EU\"" }, R"({"RenameConnection":{"id":"c","name":"Prod \"EU\""}})" },
         { SaveQuery { "q", "Top", "SELECT 1;\n" }, R"({"SaveQuery":{"id":"q","name":"Top","sql":"SELECT 1;\n"}})" },
@@ -44,6 +48,8 @@ TEST(DbActionJson, DecodesTheLenientForms)
             AddConnection { "c", "F", "sqlite", "", 65536, "", "", "/f.db" } },
         { R"({"AddConnection":["c","F","mysql","h",0,"d","u",""]})",
             AddConnection { "c", "F", "mysql", "h", 0, "d", "u", "" } },
+        { R"({"AddConnection":["c","F","mysql","h",0,"d","u","","require",null]})",
+            AddConnection { "c", "F", "mysql", "h", 0, "d", "u", "", "require" } },
         { " {\"RemoveConnection\" : {\"id\":\"c\", \"extra\": {\"nested\": [1, 2]}}}\n\t ", RemoveConnection { "c" } },
     };
     for (auto const& c : cases) {

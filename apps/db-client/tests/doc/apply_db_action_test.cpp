@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document_fixture.hpp"
+#include "document_fields.hpp"
+#include "document_keys.hpp"
 #include "document_reads.hpp"
 
 namespace db_client {
@@ -143,6 +145,32 @@ TEST(ApplyDbActionEntries, SavedConnectionsRoundTrip)
     ASSERT_TRUE(apply_db_action(add_connection_from(saved), doc));
     saved.password.clear();
     EXPECT_EQ(read_connections(doc), std::vector<SavedConnection> { saved });
+}
+
+TEST(ApplyDbActionEntries, SecurityKeysAreWrittenOnlyWhenChosen)
+{
+    SavedConnection plain = new_saved_connection(Engine::Postgres);
+    SavedConnection verified = new_saved_connection(Engine::Postgres);
+    verified.tls_mode = TlsMode::VerifyFull;
+    verified.tls_ca_file = "/etc/ssl/shop-ca.pem";
+    Document doc;
+    ASSERT_TRUE(apply_db_action(add_connection_from(plain), doc));
+    ASSERT_TRUE(apply_db_action(add_connection_from(verified), doc));
+    EXPECT_EQ(read_connections(doc), (std::vector<SavedConnection> { plain, verified }));
+
+    // An entry an earlier version wrote has no such keys; one a later version wrote may hold a
+    // mode this one does not know, which reads as not chosen.
+    auto list = object_under(doc, vesk_doc::ROOT, keys::CONNECTIONS, vesk_doc::ObjKind::List);
+    ASSERT_TRUE(list);
+    auto first = map_at(doc, *list, 0);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(scalar_under(doc, *first, keys::TLS_MODE));
+    EXPECT_FALSE(scalar_under(doc, *first, keys::TLS_CA_FILE));
+    auto second = map_at(doc, *list, 1);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(doc.put(*second, keys::TLS_MODE, vesk_doc::Scalar(std::string("verify-everything"))));
+    EXPECT_EQ(read_connections(doc)[1].tls_mode, std::nullopt);
+    EXPECT_EQ(read_connections(doc)[1].tls_ca_file, "/etc/ssl/shop-ca.pem");
 }
 
 } // namespace
