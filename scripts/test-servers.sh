@@ -18,6 +18,23 @@ cd /   # runuser from a folder the service users cannot enter warns
 
 log() { printf '[test-servers] %s\n' "$*" >&2; }
 
+# A throwaway CA and a server certificate it signed for the name "localhost" only (so a client
+# verifying the host name accepts "localhost" and refuses "127.0.0.1"), and a second CA that
+# signed nothing here. Tests read them from $STATE/tls.
+tls_make() {
+  local t="$STATE/tls"
+  mkdir -p "$t"
+  for ca in ca other-ca; do
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3 -subj "/CN=vesk test $ca" \
+      -keyout "$t/$ca.key" -out "$t/$ca.crt" >/dev/null 2>&1
+  done
+  openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout "$t/server.key" -out "$t/server.csr" >/dev/null 2>&1
+  printf 'subjectAltName=DNS:localhost\n' >"$t/server.ext"
+  openssl x509 -req -in "$t/server.csr" -CA "$t/ca.crt" -CAkey "$t/ca.key" -CAcreateserial -days 3 \
+    -extfile "$t/server.ext" -out "$t/server.crt" >/dev/null 2>&1
+  chmod 644 "$t"/*.crt
+}
+
 pg_start() {
   local d="$STATE/pg"
   mkdir -p "$d/sock"
@@ -25,10 +42,9 @@ pg_start() {
   runuser -u postgres -- "$PGBIN/initdb" -D "$d/data" -U postgres -E UTF8 --no-locale \
       --auth-local=trust --auth-host=scram-sha-256 -N >"$d/initdb.log" 2>&1 \
     || { cat "$d/initdb.log" >&2; return 1; }
-  # TLS with a self-signed certificate, as most servers offer it: the client's sslmode
-  # "prefer" then takes TLS (and a refused login is tried twice, over TLS and plain).
-  openssl req -x509 -newkey rsa:2048 -nodes -days 3 -subj /CN=127.0.0.1 \
-    -keyout "$d/data/server.key" -out "$d/data/server.crt" >/dev/null 2>&1
+  # TLS as most servers offer it: the client's sslmode "prefer" then takes TLS (and a refused
+  # login is tried twice, over TLS and plain).
+  cp "$STATE/tls/server.key" "$d/data/server.key"; cp "$STATE/tls/server.crt" "$d/data/server.crt"
   chown postgres:postgres "$d/data/server.key" "$d/data/server.crt"
   chmod 600 "$d/data/server.key"
   runuser -u postgres -- "$PGBIN/pg_ctl" -D "$d/data" -l "$d/server.log" -w -t 60 \
@@ -72,13 +88,15 @@ CREATE USER '$user'@'localhost' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON \`$DATABASE\`.* TO '$user'@'127.0.0.1';
 GRANT ALL PRIVILEGES ON \`$DATABASE\`.* TO '$user'@'localhost';
 SQL
+  cp "$STATE/tls/server.key" "$STATE/tls/server.crt" "$STATE/tls/ca.crt" "$d/"
   chown -R mysql:mysql "$d"; chmod 700 "$d"
   # --no-defaults ignores /etc/mysql (which would point the socket at /run/mysqld) and with it
   # the packaged utf8mb4 default, hence the explicit character set.
   local opts=(--no-defaults --datadir="$d/data" --user=mysql
               --innodb-buffer-pool-size=64M --innodb-log-file-size=16M
               --innodb-flush-log-at-trx-commit=2 --skip-name-resolve
-              --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci)
+              --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci
+              --ssl-cert="$d/server.crt" --ssl-key="$d/server.key" --ssl-ca="$d/ca.crt")
   mariadb-install-db "${opts[@]}" --auth-root-authentication-method=socket --skip-test-db \
       >"$d/install-db.log" 2>&1 || { cat "$d/install-db.log" >&2; return 1; }
   /usr/sbin/mariadbd "${opts[@]}" --bind-address=127.0.0.1 --port="$MY_PORT" \
@@ -119,6 +137,7 @@ case "${1:-}" in
     [ -n "${DBTEST_PASSWORD:-}" ] || { echo "test-servers.sh: DBTEST_PASSWORD is not set" >&2; exit 1; }
     if [ -e "$STATE" ]; then bash "$SELF" stop || true; fi
     mkdir -p "$STATE"; chmod 755 "$STATE"
+    tls_make
     pg_start >"$STATE/pg_start.out" 2>&1 & pg_job=$!
     my_start >"$STATE/my_start.out" 2>&1 & my_job=$!
     rc=0

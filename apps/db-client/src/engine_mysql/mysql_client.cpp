@@ -4,6 +4,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <errmsg.h>
+
 namespace db_client {
 
 namespace {
@@ -37,6 +39,61 @@ void enable_keepalives(MYSQL* mysql)
     (void)setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout_ms, sizeof user_timeout_ms);
 }
 
+/// The authentication methods allowed where a clear-text password must not be sent: all the
+/// library knows but "mysql_clear_password" and "dialog" (which sends what it is asked, the
+/// password included, as typed).
+constexpr char const* NO_CLEAR_TEXT_AUTH
+    = "mysql_native_password,mysql_old_password,client_ed25519,caching_sha2_password,sha256_password,auth_gssapi_client";
+
+/// Whether the clear-text methods are refused: where the policy says so, and in "require",
+/// because the library (before 3.4) goes on without TLS when the server offers none unless it
+/// verifies the certificate; the session is then refused after the fact, but by then a
+/// clear-text password would have been sent.
+bool restricts_auth(TlsPolicy const& tls)
+{
+    return tls.refuse_clear_text_password || tls.mode == TlsMode::Require;
+}
+
+void apply_tls(MYSQL* mysql, TlsPolicy const& tls)
+{
+    my_bool const on = 1;
+    char const* ca = tls.ca_file.empty() ? nullptr : tls.ca_file.c_str();
+    switch (tls.mode) {
+    case TlsMode::Disable:
+        break;
+    case TlsMode::Prefer:
+        // Any TLS setting asks the library to use TLS when the server offers it.
+        mysql_ssl_set(mysql, nullptr, nullptr, ca, nullptr, nullptr);
+        break;
+    case TlsMode::Require:
+        mysql_ssl_set(mysql, nullptr, nullptr, ca, nullptr, nullptr);
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        break;
+    case TlsMode::VerifyCa:
+    case TlsMode::VerifyFull:
+        mysql_ssl_set(mysql, nullptr, nullptr, ca, nullptr, nullptr);
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        break;
+    }
+    if (restricts_auth(tls))
+        mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, NO_CLEAR_TEXT_AUTH);
+}
+
+/// The library's text, led by what failed when a certificate was not accepted: the library
+/// reports a host name that does not match only as a failed validation.
+std::string connect_error_text(MYSQL* mysql)
+{
+    std::string text = error_text(mysql);
+    if (mysql_errno(mysql) != CR_SSL_CONNECTION_ERROR)
+        return text;
+    if (text.find("Validation of SSL server certificate failed") != std::string::npos)
+        return "server certificate does not match the host name: " + text;
+    if (text.find("certificate") != std::string::npos)
+        return "server certificate not trusted (check the CA file): " + text;
+    return text;
+}
+
 } // namespace
 
 std::expected<MysqlHandle, std::string> open_mysql_handle(MysqlConnectOptions const& options)
@@ -56,11 +113,28 @@ std::expected<MysqlHandle, std::string> open_mysql_handle(MysqlConnectOptions co
     unsigned int const write_timeout_seconds = 60;
     mysql_optionsv(handle.get(), MYSQL_OPT_READ_TIMEOUT, &read_timeout_seconds);
     mysql_optionsv(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &write_timeout_seconds);
+    apply_tls(handle.get(), options.tls);
     if (!mysql_real_connect(handle.get(), options.host.c_str(), c_string_or_null(options.user),
-            c_string_or_null(options.password), c_string_or_null(options.database), options.port, nullptr, 0))
-        return std::unexpected(error_text(handle.get()));
+            c_string_or_null(options.password), c_string_or_null(options.database), options.port, nullptr, 0)) {
+        if (mysql_errno(handle.get()) == CR_PLUGIN_NOT_ALLOWED && restricts_auth(options.tls))
+            return std::unexpected(std::string(CLEAR_TEXT_PASSWORD_REFUSED));
+        return std::unexpected(connect_error_text(handle.get()));
+    }
+    bool const required = options.tls.mode != TlsMode::Disable && options.tls.mode != TlsMode::Prefer;
+    if (required && !mysql_get_ssl_cipher(handle.get()))
+        return std::unexpected(std::string("SSL connection error: the server does not offer TLS, which this connection requires"));
     enable_keepalives(handle.get());
     return handle;
+}
+
+Encryption mysql_encryption(MYSQL* mysql)
+{
+    if (!mysql_get_ssl_cipher(mysql))
+        return {};
+    char const* version = nullptr;
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_TLS_VERSION, &version) != 0 || !version)
+        return Encryption { "TLS" };
+    return Encryption { tls_protocol_label(version) };
 }
 
 std::string error_text(MYSQL* mysql)

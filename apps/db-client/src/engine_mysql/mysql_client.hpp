@@ -8,6 +8,7 @@
 
 #include <mysql.h>
 
+#include "connection_security.hpp"
 #include "release.hpp"
 
 namespace db_client {
@@ -23,14 +24,18 @@ struct MysqlConnectOptions {
     std::optional<std::string> user;
     std::optional<std::string> password;
     std::optional<std::string> database;
+    TlsPolicy tls = {};
 
     bool operator==(MysqlConnectOptions const&) const = default;
 };
 
 /// Opens a session over TCP (also for "localhost", so the port is honoured) with a 10 s connect
-/// timeout, TCP keepalives, a day's read and a minute's write timeout, speaking utf8mb4. Safe to
-/// call from any thread.
+/// timeout, TCP keepalives, a day's read and a minute's write timeout, speaking utf8mb4, with
+/// TLS as the policy asks. Safe to call from any thread.
 [[nodiscard]] std::expected<MysqlHandle, std::string> open_mysql_handle(MysqlConnectOptions const& options);
+
+/// Whether the session is encrypted, and with which protocol.
+Encryption mysql_encryption(MYSQL* mysql);
 
 /// The library's error text; when that is empty, the error number and SQLSTATE instead.
 std::string error_text(MYSQL* mysql);

@@ -41,9 +41,14 @@ struct MysqlCancel {
 
 /// The options for a saved connection: "localhost" for an empty host, 3306 for port 0; an empty
 /// user, password or database is left unset.
+MysqlConnectOptions mysql_connect_options(SavedConnection const& saved, TlsPolicy const& tls);
+/// With the policy for the connection under the local-hosts setting.
 MysqlConnectOptions mysql_connect_options(SavedConnection const& saved);
 /// Connects with `mysql_connect_options`; the library's error text on failure.
+[[nodiscard]] std::expected<MysqlConnection, std::string> open_mysql(SavedConnection const& saved, TlsPolicy const& tls);
 [[nodiscard]] std::expected<MysqlConnection, std::string> open_mysql(SavedConnection const& saved);
+/// Whether the session is encrypted, and with which protocol.
+Encryption encryption(MysqlConnection const& connection);
 
 /// The tables, views, columns, keys and indexes of the current database, as one schema ("mysql"
 /// when there is none), one statement per kind; no row counts. Checks `stop` between statements.

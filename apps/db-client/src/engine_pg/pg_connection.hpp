@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 
 #include "catalog.hpp"
+#include "connection_security.hpp"
 #include "engine.hpp"
 #include "query_result.hpp"
 #include "release.hpp"
@@ -55,10 +56,15 @@ struct PgCancel {
 };
 
 /// Connects with the client's settings: host or "localhost", port or 5432, user, password and
-/// database only when not empty, a 10 s timeout, application name "vesk-db-client", plus
-/// sslmode "prefer", client encoding UTF8, DateStyle ISO, IntervalStyle postgres and TCP keepalives. The error text is the kind text, ": " and
-/// libpq's message (shown once even when libpq tried TLS and then plain text).
+/// database only when not empty, a 10 s timeout, application name "vesk-db-client", the TLS
+/// policy's sslmode and CA file, client encoding UTF8, DateStyle ISO, IntervalStyle postgres and
+/// TCP keepalives. The error text is the kind text, ": " and libpq's message (shown once even
+/// when libpq tried TLS and then plain text).
+[[nodiscard]] std::expected<PgConnection, std::string> pg_connect(SavedConnection const& connection, TlsPolicy const& tls);
+/// With the policy for the connection under the local-hosts setting.
 [[nodiscard]] std::expected<PgConnection, std::string> pg_connect(SavedConnection const& connection);
+/// Whether the session is encrypted, and with which protocol.
+Encryption encryption(PgConnection const& connection);
 
 /// Reads the tables, views, columns, keys and indexes of every user schema with five statements,
 /// without row counts. Checks `stop` between the statements.

@@ -72,7 +72,14 @@ std::string pg_connect_error_text(std::string_view libpq_message)
         message += part;
     message = tidy_libpq_message(message);
     std::string_view kind = "error connecting to server";
-    if (contains(message, "timeout expired"))
+    // A verify mode that fails names what failed: the certificate's host name or its chain.
+    if (contains(message, "does not match host name"))
+        kind = "server certificate does not match the host name";
+    else if (contains(message, "certificate verify failed"))
+        kind = "server certificate not trusted (check the CA file)";
+    else if (contains(message, "root certificate file"))
+        kind = "no CA file to verify the server certificate";
+    else if (contains(message, "timeout expired"))
         kind = "timeout waiting for server";
     else if (contains(message, "FATAL:") || contains(message, "ERROR:"))
         kind = "db error";

@@ -37,7 +37,9 @@ TEST(MysqlConnectOptions, DefaultsStandInForEmptyFieldsAndEmptyTextsStayUnset)
     saved.user = "ana";
     saved.password = "pw";
     saved.database = "shop";
-    EXPECT_EQ(mysql_connect_options(saved), (MysqlConnectOptions { "db.internal", 3307, "ana", "pw", "shop" }));
+    // A host elsewhere requires TLS unless a mode was chosen.
+    EXPECT_EQ(mysql_connect_options(saved),
+        (MysqlConnectOptions { "db.internal", 3307, "ana", "pw", "shop", TlsPolicy { TlsMode::Require } }));
 }
 
 TEST(MysqlConnect, LocalhostReachesTheGivenPortOverTcp)

@@ -37,4 +37,9 @@ std::expected<SavedConnection, std::string> test_server_connection(Engine engine
     return connection;
 }
 
+std::string test_tls_file(std::string_view name)
+{
+    return environment("DBTEST_STATE") + "/tls/" + std::string(name);
+}
+
 } // namespace db_client::testing_support
