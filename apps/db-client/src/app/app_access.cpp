@@ -67,6 +67,8 @@ AccessNode DbClientApp::navigator_access() const
         bool const active = index == m_session.active_index();
         AccessNode row = node(AccessRole::ListItem, saved.name, "db.connection:" + saved.id.to_text());
         row.description = connection_target_label(saved);
+        if (auto const encryption = active ? m_session.encryption() : std::nullopt)
+            row.description += " · " + encryption_label(*encryption);
         row.states.selected = active;
         row.states.active = active && m_session.connected();
         row.states.busy = active && waits_for_worker();

@@ -106,8 +106,10 @@ void DbClientApp::draw_connection_row(DrawContext& context, std::size_t index, R
 
     double const width = row.width() - 56;
     context.text.draw_text(context.scene, connection.name, 13, theme.colors.text, { row.left + 46, row.top + 6 }, width);
-    context.text.draw_text(context.scene, connection_target_label(connection), 10.5, theme.colors.muted,
-        { row.left + 46, row.top + 22 }, width);
+    std::string target = connection_target_label(connection);
+    if (auto const encryption = active ? m_session.encryption() : std::nullopt)
+        target = encryption_label(*encryption) + " · " + target;
+    context.text.draw_text(context.scene, target, 10.5, theme.colors.muted, { row.left + 46, row.top + 22 }, width);
 
     if (hovered && !connection.is_sample) {
         Rect const remove { row.right - 26, row.top + 4, row.right - 6, row.top + 24 };

@@ -467,6 +467,8 @@ void Session::apply_connected(reply::Connected reply)
         return;
     m_connected = true;
     m_connection_lost = false;
+    bool const server = active_connection()->engine != Engine::Sqlite && !active_connection()->is_sample;
+    m_encryption = server ? std::optional(std::move(reply.encryption)) : std::nullopt;
     m_transaction = TransactionState::None;
     set_catalog(std::move(reply.catalog));
     request_counts(countable_tables(m_catalog));
@@ -475,7 +477,8 @@ void Session::apply_connected(reply::Connected reply)
     else if (active_connection()->is_sample)
         set_status(SessionStatus::Kind::Idle);
     else
-        set_status(SessionStatus::Kind::Done, "Connected to " + reply.connection_name);
+        set_status(SessionStatus::Kind::Done,
+            "Connected to " + reply.connection_name + (m_encryption ? " · " + encryption_label(*m_encryption) : ""));
 }
 
 void Session::apply_connect_failed(reply::ConnectFailed reply)

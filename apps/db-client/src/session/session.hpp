@@ -176,6 +176,9 @@ public:
     std::uint64_t page_generation() const { return m_page_generation; }
     std::uint64_t query_counter() const { return m_query_counter; }
     bool connected() const { return m_connected; }
+    /// How the live session is encrypted, as its connect reported; for a server connection
+    /// while connected, otherwise absent.
+    std::optional<Encryption> encryption() const { return m_connected ? m_encryption : std::nullopt; }
     ResultsTab results_tab() const { return m_results_tab; }
     bool has_password(Uuid const& id) const { return m_passwords.contains(id); }
     WorkerHandle& worker() { return m_worker; }
@@ -250,6 +253,7 @@ private:
     std::uint64_t m_query_counter = 0;
     std::uint64_t m_catalog_generation = 0;
     bool m_connected = false;
+    std::optional<Encryption> m_encryption;
     ResultsTab m_results_tab = ResultsTab::Query;
 };
 

@@ -101,6 +101,15 @@ void drop_connection(CancelHandle const& handle)
         handle);
 }
 
+Encryption encryption(LiveConnection const& connection)
+{
+    return std::visit(Overloaded {
+                          [](SqliteConnection const&) { return Encryption {}; },
+                          [](auto const& server) { return encryption(server); },
+                      },
+        connection);
+}
+
 ServerSession server_session(LiveConnection const& connection)
 {
     return std::visit([](auto const& live) { return server_session(live); }, connection);

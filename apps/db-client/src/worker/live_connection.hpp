@@ -40,6 +40,8 @@ void cancel(CancelHandle const& handle);
 /// For a server that stopped answering: shuts the session's socket down, so that the statement
 /// waiting on it fails at once. The caller must know the connection is still open.
 void drop_connection(CancelHandle const& handle);
+/// How the session is encrypted; never for SQLite.
+Encryption encryption(LiveConnection const& connection);
 /// Whether the connection was lost and where its transaction stands, after a statement.
 ServerSession server_session(LiveConnection const& connection);
 /// Where the server placed the last failed statement's error, as a byte offset in its text;

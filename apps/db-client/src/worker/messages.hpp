@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog.hpp"
+#include "connection_security.hpp"
 #include "engine.hpp"
 #include "page_query.hpp"
 #include "query_result.hpp"
@@ -70,6 +71,7 @@ struct Connected {
     /// Empty when reading the catalog failed.
     Catalog catalog;
     Uuid connection_id;
+    Encryption encryption;
 };
 struct ConnectFailed {
     std::string connection_name;

@@ -73,7 +73,7 @@ private:
         }
         m_connection.reset();
         m_connection.emplace(std::move(*opened));
-        return reply::Connected { saved.name, catalog ? std::move(*catalog) : Catalog {}, saved.id };
+        return reply::Connected { saved.name, catalog ? std::move(*catalog) : Catalog {}, saved.id, encryption(*m_connection) };
     }
 
     DbReply on_execute(request::Execute const& request)

@@ -120,6 +120,22 @@ protected:
     Session m_session;
 };
 
+TEST_F(SessionOnServer, StatusSaysHowTheSessionIsEncrypted)
+{
+    struct Case {
+        TlsMode mode;
+        std::string_view shown;
+    };
+    for (Case const c : { Case { TlsMode::Require, "TLS 1.3" }, Case { TlsMode::Disable, "not encrypted" } }) {
+        SavedConnection saved = m_saved;
+        saved.tls_mode = c.mode;
+        connect_to(saved);
+        EXPECT_EQ(m_session.status().text, "Connected to " + saved.name + " · " + std::string(c.shown));
+        ASSERT_TRUE(m_session.encryption());
+        EXPECT_EQ(encryption_label(*m_session.encryption()), c.shown);
+    }
+}
+
 TEST_F(SessionOnServer, StopEndsTheQueryOnTheServer)
 {
     connect_to(m_saved);
