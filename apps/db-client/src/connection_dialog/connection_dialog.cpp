@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "connection_security.hpp"
 #include "query_result.hpp"
 
 namespace db_client {
@@ -13,6 +14,7 @@ using namespace vesk_ui;
 constexpr std::string_view MODAL_PREFIX = "db.modal.";
 constexpr std::string_view ENGINE_PREFIX = "db.modal.engine:";
 constexpr std::string_view FIELD_PREFIX = "db.modal.field:";
+constexpr std::string_view TLS_PREFIX = "db.modal.tls:";
 constexpr Engine ENGINES[] = { Engine::Sqlite, Engine::Postgres, Engine::Mysql };
 
 bool is_plain_activation(ActionKind kind)
@@ -38,6 +40,7 @@ void ConnectionDialog::open()
 {
     m_open = true;
     m_engine = Engine::Postgres;
+    m_tls_mode.reset();
     for (std::size_t index = 0; index < FIELD_COUNT; ++index)
         m_inputs[index]->set_text(CONNECTION_FIELDS[index].initial_text);
     m_inputs[FIELD_NAME]->set_text("New connection");
@@ -60,10 +63,18 @@ void ConnectionDialog::focus(std::uint8_t field)
 void ConnectionDialog::set_engine(Engine engine)
 {
     m_engine = engine;
+    set_tls_mode(m_tls_mode);
     if (engine != Engine::Sqlite && m_inputs[FIELD_PORT]->text().empty())
         m_inputs[FIELD_PORT]->set_text(std::to_string(engine_default_port(engine)));
     if (m_focused != NO_FIELD && !is_visible(engine, m_focused))
         focus(FIELD_NAME);
+}
+
+void ConnectionDialog::set_tls_mode(std::optional<TlsMode> mode)
+{
+    auto const offered = tls_modes_offered(m_engine);
+    bool const known = mode && std::find(offered.begin(), offered.end(), *mode) != offered.end();
+    m_tls_mode = known ? mode : std::nullopt;
 }
 
 SavedConnection ConnectionDialog::build_connection() const
@@ -80,6 +91,10 @@ SavedConnection ConnectionDialog::build_connection() const
     connection.password = m_inputs[FIELD_PASSWORD]->text();
     connection.file_path = m_inputs[FIELD_FILE_PATH]->text();
     connection.port = parse_port(m_inputs[FIELD_PORT]->text(), m_engine);
+    if (m_engine != Engine::Sqlite) {
+        connection.tls_mode = m_tls_mode;
+        connection.tls_ca_file = m_inputs[FIELD_TLS_CA_FILE]->text();
+    }
     return connection;
 }
 
@@ -104,6 +119,10 @@ bool ConnectionDialog::perform_semantic_action(Context& context, std::string_vie
         auto const engine = engine_by_key(control_id.substr(ENGINE_PREFIX.size()));
         if (engine && (value.kind == ActionKind::Activate || value.kind == ActionKind::Toggle))
             set_engine(*engine);
+    } else if (control_id.starts_with(TLS_PREFIX)) {
+        auto const mode = tls_mode_by_key(control_id.substr(TLS_PREFIX.size()));
+        if (mode && (value.kind == ActionKind::Activate || value.kind == ActionKind::Toggle))
+            set_tls_mode(m_tls_mode == mode ? std::nullopt : mode);
     } else if (control_id.starts_with(FIELD_PREFIX)) {
         auto const field = field_by_key(control_id.substr(FIELD_PREFIX.size()));
         if (field && value.kind == ActionKind::SetText)
@@ -163,6 +182,14 @@ bool ConnectionDialog::on_pointer_press(Context& context, PointerPress const& ev
     for (std::size_t index = 0; index < m_layout.engine_options.size(); ++index) {
         if (m_layout.engine_options[index].contains(at)) {
             set_engine(ENGINES[index]);
+            return true;
+        }
+    }
+    auto const modes = tls_modes_offered(m_engine);
+    for (std::size_t index = 0; index < m_layout.tls_options.size() && index < modes.size(); ++index) {
+        if (m_layout.tls_options[index].contains(at)) {
+            // The chosen mode pressed again goes back to the automatic choice.
+            set_tls_mode(m_tls_mode == modes[index] ? std::nullopt : std::optional(modes[index]));
             return true;
         }
     }
@@ -230,9 +257,10 @@ CursorShape ConnectionDialog::cursor_shape(Point position) const
         return CursorShape::Default;
     if (field_at(position))
         return CursorShape::Text;
+    auto const inside = [&](Rect const& option) { return option.contains(position); };
     bool const on_control = m_layout.save.contains(position) || m_layout.cancel.contains(position)
-        || std::any_of(m_layout.engine_options.begin(), m_layout.engine_options.end(),
-            [&](Rect const& option) { return option.contains(position); });
+        || std::any_of(m_layout.engine_options.begin(), m_layout.engine_options.end(), inside)
+        || std::any_of(m_layout.tls_options.begin(), m_layout.tls_options.end(), inside);
     return on_control ? CursorShape::Pointer : CursorShape::Default;
 }
 

@@ -18,7 +18,7 @@ namespace db_client {
 /// How it works:
 ///   1. the workspace holds it and, while it is open, hands it every input event, every control
 ///      action whose id starts with "db.modal.", and its accessibility tree in place of its own;
-///   2. the seven inputs are held here, not in the widget tree: the dialog places them, passes
+///   2. the eight inputs are held here, not in the widget tree: the dialog places them, passes
 ///      them events and sets their focus, and only the engine's fields are shown;
 ///   3. drawing rebuilds the hit regions that pointer presses are tested against;
 ///   4. saving builds a `SavedConnection`, closes, and hands it to the save callback.
@@ -44,6 +44,9 @@ public:
     /// Switches the engine; a server engine gets its default port into an empty port field, and
     /// a focused field the engine does not show gives the focus to the name field.
     void set_engine(Engine engine);
+    /// Chooses a TLS mode, or none for the automatic choice; a mode the engine does not offer
+    /// chooses none.
+    void set_tls_mode(std::optional<TlsMode> mode);
     /// The connection the fields describe, under a fresh id; it never fails.
     SavedConnection build_connection() const;
     /// Builds the connection, closes, and hands the connection to the save callback.
@@ -51,6 +54,7 @@ public:
 
     bool is_open() const { return m_open; }
     Engine engine() const { return m_engine; }
+    std::optional<TlsMode> tls_mode() const { return m_tls_mode; }
     std::uint8_t focused_field() const { return m_focused; }
     vesk_ui::TextInput const& input(std::uint8_t field) const { return *m_inputs[field]; }
 
@@ -82,6 +86,8 @@ private:
     bool to_focused_input(vesk_ui::Context& context, vesk_ui::Event const& event);
     std::optional<std::uint8_t> field_at(vesk_ui::Point position) const;
     vesk_ui::AccessNode field_node(std::uint8_t field, vesk_ui::Rect box) const;
+    /// The TLS modes as a group of radio buttons, with what no choice means as its description.
+    vesk_ui::AccessNode tls_node() const;
 
     std::array<std::unique_ptr<vesk_ui::TextInput>, FIELD_COUNT> m_inputs;
     SaveHandler m_on_save;
@@ -89,6 +95,7 @@ private:
     DialogLayout m_layout;
     vesk_ui::Point m_pointer;
     Engine m_engine = Engine::Postgres;
+    std::optional<TlsMode> m_tls_mode;
     std::uint8_t m_focused = NO_FIELD;
     bool m_open = false;
 };

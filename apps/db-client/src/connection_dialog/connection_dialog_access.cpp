@@ -1,5 +1,6 @@
 // The dialog's accessibility tree, which replaces the workspace's while the dialog is open.
 #include "connection_dialog.hpp"
+#include "connection_security.hpp"
 
 namespace db_client {
 
@@ -21,6 +22,26 @@ AccessNode button_node(std::string id, std::string label, Rect rect)
 }
 
 } // namespace
+
+AccessNode ConnectionDialog::tls_node() const
+{
+    AccessNode modes;
+    modes.role = AccessRole::Group;
+    modes.label = "TLS mode";
+    modes.description = std::string(m_tls_mode ? TLS_LABEL : TLS_AUTOMATIC_LABEL);
+    auto const offered = tls_modes_offered(m_engine);
+    for (std::size_t index = 0; index < offered.size(); ++index) {
+        AccessNode option;
+        option.id = "db.modal.tls:" + std::string(tls_mode_key(offered[index]));
+        option.role = AccessRole::RadioButton;
+        option.label = std::string(tls_mode_label(m_engine, offered[index]));
+        option.states.selected = m_tls_mode == offered[index];
+        option.states.focusable = true;
+        option.rect = index < m_layout.tls_options.size() ? m_layout.tls_options[index] : Rect {};
+        modes.children.push_back(std::move(option));
+    }
+    return modes;
+}
 
 AccessNode ConnectionDialog::field_node(std::uint8_t field, Rect box) const
 {
@@ -61,6 +82,8 @@ std::optional<AccessNode> ConnectionDialog::accessibility() const
     std::vector<AccessNode> children;
     children.push_back(std::move(engines));
     for (std::uint8_t field : visible_fields(m_engine)) {
+        if (field == FIELD_TLS_CA_FILE)
+            children.push_back(tls_node());
         auto const place = std::find_if(m_layout.fields.begin(), m_layout.fields.end(),
             [&](auto const& candidate) { return candidate.field == field; });
         children.push_back(field_node(field, place == m_layout.fields.end() ? Rect {} : place->box));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "connection_dialog.hpp"
+#include "connection_security.hpp"
 #include "vesk_ui/button.hpp"
 #include "vesk_ui/color.hpp"
 #include "vesk_ui/scene.hpp"
@@ -19,6 +20,7 @@ namespace {
 constexpr double TITLE_SIZE = 18;
 constexpr double ENGINE_SIZE = 12.5;
 constexpr double LABEL_SIZE = 11;
+constexpr double TLS_SIZE = 11.5;
 constexpr double NOTE_SIZE = 10.5;
 constexpr double BUTTON_SIZE = 12.5;
 constexpr double BUTTON_RADIUS = 6;
@@ -43,6 +45,7 @@ public:
         paint_card();
         m_context.text.draw_text(scene, "New connection", TITLE_SIZE, m_colors.text, layout().title);
         paint_engines();
+        paint_tls();
         paint_fields();
         if (layout().note)
             m_context.text.draw_text(scene, NOTE, NOTE_SIZE, m_colors.muted, *layout().note);
@@ -80,6 +83,31 @@ private:
                 scene.fill_rounded_rect(options[index], radius, paint::with_alpha(m_colors.hover_ink, 24));
             }
             paint_centred(engine_label(engine), ENGINE_SIZE, ink, options[index]);
+        }
+        scene.stroke_rounded_rect(whole.inset(0.5), radius, 1, surface::edge_outline(m_context.theme));
+    }
+
+    void paint_tls()
+    {
+        if (!layout().tls_label || layout().tls_options.empty())
+            return;
+        Scene& scene = m_context.scene;
+        std::string_view const label = m_dialog.m_tls_mode ? TLS_LABEL : TLS_AUTOMATIC_LABEL;
+        m_context.text.draw_text(scene, label, LABEL_SIZE, m_colors.muted, *layout().tls_label);
+        auto const& options = layout().tls_options;
+        auto const modes = tls_modes_offered(m_dialog.m_engine);
+        Rect const whole { options.front().left, options.front().top, options.back().right, options.back().bottom };
+        double const radius = m_context.theme.metrics.control_radius;
+        scene.fill_rounded_rect(whole, radius, m_colors.surface);
+        for (std::size_t index = 0; index < options.size() && index < modes.size(); ++index) {
+            Color ink = m_colors.text;
+            if (m_dialog.m_tls_mode == modes[index]) {
+                scene.fill_rounded_rect(options[index], radius, m_colors.accent);
+                ink = m_colors.on_surface(m_colors.accent);
+            } else if (is_hovered(options[index])) {
+                scene.fill_rounded_rect(options[index], radius, paint::with_alpha(m_colors.hover_ink, 24));
+            }
+            paint_centred(tls_mode_label(m_dialog.m_engine, modes[index]), TLS_SIZE, ink, options[index]);
         }
         scene.stroke_rounded_rect(whole.inset(0.5), radius, 1, surface::edge_outline(m_context.theme));
     }

@@ -8,8 +8,8 @@ namespace db_client {
 namespace {
 
 constexpr std::array<std::uint8_t, 2> SQLITE_FIELDS { FIELD_NAME, FIELD_FILE_PATH };
-constexpr std::array<std::uint8_t, 6> SERVER_FIELDS { FIELD_NAME, FIELD_HOST, FIELD_PORT, FIELD_DATABASE, FIELD_USER,
-    FIELD_PASSWORD };
+constexpr std::array<std::uint8_t, 7> SERVER_FIELDS { FIELD_NAME, FIELD_HOST, FIELD_PORT, FIELD_DATABASE, FIELD_USER,
+    FIELD_PASSWORD, FIELD_TLS_CA_FILE };
 
 } // namespace
 

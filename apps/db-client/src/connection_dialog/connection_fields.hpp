@@ -18,7 +18,8 @@ inline constexpr std::uint8_t FIELD_DATABASE = 3;
 inline constexpr std::uint8_t FIELD_USER = 4;
 inline constexpr std::uint8_t FIELD_PASSWORD = 5;
 inline constexpr std::uint8_t FIELD_FILE_PATH = 6;
-inline constexpr std::size_t FIELD_COUNT = 7;
+inline constexpr std::uint8_t FIELD_TLS_CA_FILE = 7;
+inline constexpr std::size_t FIELD_COUNT = 8;
 /// No field has the focus.
 inline constexpr std::uint8_t NO_FIELD = 255;
 
@@ -40,6 +41,7 @@ inline constexpr std::array<ConnectionField, FIELD_COUNT> CONNECTION_FIELDS { {
     { "db_connection_user", "user", "User", "User", "" },
     { "db_connection_password", "password", "Password", "Password", "" },
     { "db_connection_file_path", "file-path", "SQLite file path", "SQLite file path", "" },
+    { "db_connection_tls_ca_file", "tls-ca-file", "CA file", "TLS CA file", "" },
 } };
 
 /// The fields an engine shows, in their visible order, which is also the Tab order.
@@ -50,6 +52,11 @@ std::uint8_t next_field(Engine engine, std::uint8_t focused);
 
 /// The field whose control key this is.
 std::optional<std::uint8_t> field_by_key(std::string_view key);
+
+/// The label over the TLS modes: what happens when none is chosen, and the advice for a server
+/// elsewhere.
+inline constexpr std::string_view TLS_AUTOMATIC_LABEL = "TLS · automatic (verify full recommended when remote)";
+inline constexpr std::string_view TLS_LABEL = "TLS";
 
 /// The port text as an unsigned 16-bit decimal number, an optional "+" first; the engine's
 /// default port for an empty, malformed, negative or too large text.

@@ -1,6 +1,7 @@
 #include "dialog_layout.hpp"
 
 #include "connection_fields.hpp"
+#include "connection_security.hpp"
 #include "vesk_ui/theme.hpp"
 
 namespace db_client {
@@ -26,7 +27,8 @@ std::vector<std::vector<std::uint8_t>> rows_for(Engine engine)
 {
     if (engine == Engine::Sqlite)
         return { { FIELD_NAME }, { FIELD_FILE_PATH } };
-    return { { FIELD_NAME }, { FIELD_HOST, FIELD_PORT }, { FIELD_DATABASE }, { FIELD_USER, FIELD_PASSWORD } };
+    return { { FIELD_NAME }, { FIELD_HOST, FIELD_PORT }, { FIELD_DATABASE }, { FIELD_USER, FIELD_PASSWORD },
+        { FIELD_TLS_CA_FILE } };
 }
 
 void place_row(DialogLayout& layout, std::vector<std::uint8_t> const& row, double left, double row_top)
@@ -51,7 +53,8 @@ double card_height(Engine engine, vesk_ui::Metrics const& metrics)
     float const m2 = metrics.section_gap;
     if (engine == Engine::Sqlite)
         return 248 + double(m1) + double(m2);
-    return 360 + double(m1) + 2 * double(m2);
+    // The TLS modes and the CA file take a row each.
+    return 360 + 2 * ROW_HEIGHT + double(m1) + 2 * double(m2);
 }
 
 DialogLayout dialog_layout(Rect window, Engine engine, vesk_ui::Metrics const& metrics)
@@ -72,6 +75,17 @@ DialogLayout dialog_layout(Rect window, Engine engine, vesk_ui::Metrics const& m
     auto const rows = rows_for(engine);
     double row_top = top + FIELDS_TOP;
     for (auto const& row : rows) {
+        if (row.front() == FIELD_TLS_CA_FILE) {
+            // The TLS modes go just above their CA file.
+            layout.tls_label = vesk_ui::Point { left + PADDING, row_top };
+            auto const modes = tls_modes_offered(engine);
+            double const width = INNER_WIDTH / double(modes.size());
+            for (std::size_t index = 0; index < modes.size(); ++index) {
+                double const start = left + PADDING + width * double(index);
+                layout.tls_options.push_back({ start, row_top + BOX_TOP, start + width, row_top + BOX_BOTTOM });
+            }
+            row_top += ROW_HEIGHT;
+        }
         place_row(layout, row, left + PADDING, row_top);
         row_top += ROW_HEIGHT;
     }

@@ -28,6 +28,9 @@ struct DialogLayout {
     /// The engine selector's segments, in the engine order: SQLite, PostgreSQL, MySQL.
     std::array<vesk_ui::Rect, 3> engine_options;
     std::vector<FieldPlace> fields;
+    /// The server engines' TLS section: its label and one segment per mode the engine offers.
+    std::optional<vesk_ui::Point> tls_label;
+    std::vector<vesk_ui::Rect> tls_options;
     /// The password note, for the server engines only.
     std::optional<vesk_ui::Point> note;
     vesk_ui::Rect cancel;

@@ -162,6 +162,8 @@ TEST_F(DialogTest, TabWrapsRoundTheVisibleFields)
 {
     m_harness.click(centre_of(FIELD_PASSWORD));
     m_harness.key(Key::Tab);
+    EXPECT_EQ(dialog().focused_field(), FIELD_TLS_CA_FILE);
+    m_harness.key(Key::Tab);
     EXPECT_EQ(dialog().focused_field(), FIELD_NAME);
     m_harness.key(Key::Tab, { .shift = true });
     EXPECT_EQ(dialog().focused_field(), FIELD_HOST);
@@ -210,6 +212,44 @@ TEST_F(DialogTest, EscapeAndCancelClose)
     EXPECT_TRUE(m_saved.empty());
 }
 
+TEST_F(DialogTest, TlsModeAndCaFileAreSavedForServersOnly)
+{
+    // Nothing chosen: the automatic choice, no key stored.
+    set_field("host", "db.example.org");
+    EXPECT_EQ(save_by_enter().tls_mode, std::nullopt);
+
+    dialog().open();
+    m_harness.run_frame();
+    auto const verify_full = layout().tls_options[4];
+    m_harness.click(verify_full.center());
+    EXPECT_EQ(dialog().tls_mode(), TlsMode::VerifyFull);
+    set_field("tls-ca-file", "/etc/ssl/shop-ca.pem");
+    m_harness.run_frame();
+    EXPECT_EQ(m_harness.pixel({ verify_full.left + 6, verify_full.center().y }), m_harness.host().theme().colors.accent);
+    auto const written = m_harness.write_png("connection_dialog_tls.png");
+    EXPECT_TRUE(written) << written.error();
+    SavedConnection const saved = save_by_enter();
+    EXPECT_EQ(saved.tls_mode, TlsMode::VerifyFull);
+    EXPECT_EQ(saved.tls_ca_file, "/etc/ssl/shop-ca.pem");
+
+    // "Verify CA" is PostgreSQL's: MySQL goes back to the automatic choice. The chosen mode
+    // pressed again does too.
+    dialog().open();
+    EXPECT_TRUE(m_harness.invoke("db.modal.tls:verify-ca"));
+    choose_engine("mysql");
+    EXPECT_EQ(dialog().tls_mode(), std::nullopt);
+    EXPECT_TRUE(m_harness.invoke("db.modal.tls:require"));
+    EXPECT_EQ(dialog().tls_mode(), TlsMode::Require);
+    m_harness.click(layout().tls_options[2].center());
+    EXPECT_EQ(dialog().tls_mode(), std::nullopt);
+    EXPECT_TRUE(m_harness.invoke("db.modal.tls:require"));
+    set_field("tls-ca-file", "/ca.pem");
+    choose_engine("sqlite");
+    SavedConnection const file = save_by_enter();
+    EXPECT_EQ(file.tls_mode, std::nullopt);
+    EXPECT_EQ(file.tls_ca_file, "");
+}
+
 TEST_F(DialogTest, ModalControlActions)
 {
     EXPECT_TRUE(m_harness.invoke("db.modal.engine:oracle"));
@@ -250,10 +290,11 @@ TEST_F(DialogTest, AccessibilityTreeFollowsTheEngine)
     EXPECT_EQ(ids,
         (std::vector<std::string> { "Database engine", "db.modal.field:name", "db.modal.field:host",
             "db.modal.field:port", "db.modal.field:database", "db.modal.field:user", "db.modal.field:password",
-            "db.modal.cancel", "db.modal.save" }));
+            "TLS mode", "db.modal.field:tls-ca-file", "db.modal.cancel", "db.modal.save" }));
     EXPECT_TRUE(node.children[0].children[1].states.selected);
     EXPECT_EQ(node.children[1].value, "New connection");
-    EXPECT_EQ(node.children[8].label, "Save connection");
+    EXPECT_EQ(node.children[7].children.size(), 5u);
+    EXPECT_EQ(node.children[10].label, "Save connection");
 
     choose_engine("sqlite");
     auto const sqlite = m_harness.access_tree().children[0];

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, PortText,
 
 TEST(ConnectionFields, TabWrapsRoundTheEnginesFields)
 {
-    EXPECT_EQ(next_field(Engine::Postgres, FIELD_PASSWORD), FIELD_NAME);
+    EXPECT_EQ(next_field(Engine::Postgres, FIELD_PASSWORD), FIELD_TLS_CA_FILE);
+    EXPECT_EQ(next_field(Engine::Postgres, FIELD_TLS_CA_FILE), FIELD_NAME);
     EXPECT_EQ(next_field(Engine::Mysql, FIELD_NAME), FIELD_HOST);
     EXPECT_EQ(next_field(Engine::Postgres, NO_FIELD), FIELD_NAME);
     EXPECT_EQ(next_field(Engine::Sqlite, FIELD_NAME), FIELD_FILE_PATH);
@@ -58,8 +59,13 @@ TEST(DialogLayout, CardFollowsTheThemesMeasuresAndSplitsPairedRows)
     EXPECT_FALSE(sqlite.note.has_value());
 
     auto const server = dialog_layout(window, Engine::Postgres, metrics);
-    EXPECT_EQ(server.card.height(), 400);
-    ASSERT_EQ(server.fields.size(), 6u);
+    EXPECT_EQ(server.card.height(), 512);
+    ASSERT_EQ(server.fields.size(), 7u);
+    // The TLS modes sit in a row of their own just above the CA file.
+    ASSERT_EQ(server.tls_options.size(), 5u);
+    EXPECT_EQ(server.tls_options.back().bottom + 56, server.fields[6].box.bottom);
+    EXPECT_EQ(dialog_layout(window, Engine::Mysql, metrics).tls_options.size(), 4u);
+    EXPECT_TRUE(sqlite.tls_options.empty());
     auto const& host = server.fields[1].box;
     auto const& port = server.fields[2].box;
     EXPECT_NEAR(host.width(), 280.16, 1e-9);
