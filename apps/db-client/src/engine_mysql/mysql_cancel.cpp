@@ -36,6 +36,8 @@ ServerSession server_session(MysqlConnection const& connection)
     case CR_SERVER_GONE_ERROR:
     case CR_SERVER_LOST:
     case CR_SERVER_LOST_EXTENDED:
+    // A TLS session whose stream broke (the peer gone mid-record) cannot go on either.
+    case CR_SSL_CONNECTION_ERROR:
     case ER_CONNECTION_KILLED:
         return { true, TransactionState::None };
     default:
