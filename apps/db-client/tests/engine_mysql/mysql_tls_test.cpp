@@ -95,5 +95,25 @@ TEST(MysqlTls, NoClearTextPasswordToARemoteServerUnlessDisabled)
     ::unsetenv("DB_CLIENT_LOCAL_HOSTS");
 }
 
+/// "required" meeting a server without TLS: the library goes on in plain text, the session is
+/// refused once open.
+TEST(MysqlTls, RequiredRefusesASessionLeftUnencrypted)
+{
+    testing_support::ClearTextServer server("mysql-native", "127.0.0.1");
+    auto saved = new_saved_connection(Engine::Mysql);
+    saved.host = "127.0.0.1";
+    saved.port = server.port();
+    saved.user = "ann";
+    saved.password = "s3cret-pw";
+    saved.tls_mode = TlsMode::Require;
+    auto connection = open_mysql(saved, tls_policy(saved, {}));
+    ASSERT_FALSE(connection);
+    EXPECT_NE(connection.error().find("does not offer TLS"), std::string::npos) << connection.error();
+    saved.tls_mode = TlsMode::Prefer;
+    auto plain = open_mysql(saved, tls_policy(saved, {}));
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_EQ(encryption(*plain).protocol, "");
+}
+
 } // namespace
 } // namespace db_client

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """A server that declines TLS and asks for the password in clear text.
 
-    clear_text_server.py postgres|postgres-split|mysql ADDRESS
+    clear_text_server.py postgres|postgres-split|mysql|mysql-native ADDRESS
 
 Listens on ADDRESS (port chosen by the kernel), prints "port N", then for every connection
-prints "password TEXT" when the client sent one, or "closed" when it left without. Ends when
+prints "password TEXT" when the client sent one, or "closed" when it left without.
+"mysql-native" asks for the usual hashed method instead and lets any answer in. Ends when
 its standard input closes. It speaks just enough of each protocol to get there.
 """
 import selectors
@@ -62,14 +63,14 @@ def read_mysql_packet(conn):
     return header[3], read_exact(conn, length)
 
 
-def serve_mysql(conn):
+def serve_mysql(conn, native=False):
     # Protocol 41, secure connection, plugin auth with length-encoded data; no CLIENT_SSL.
     capabilities = 0x1 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x80000 | 0x200000
     scramble = b"abcdefghijklmnopqrst"
     handshake = (b"\x0a" + b"5.5.5-10.11.0-fake\0" + struct.pack("<I", 7) + scramble[:8] + b"\0"
                  + struct.pack("<H", capabilities & 0xFFFF) + b"\x21" + struct.pack("<H", 2)
                  + struct.pack("<H", capabilities >> 16) + bytes([21]) + b"\0" * 10 + scramble[8:] + b"\0"
-                 + b"mysql_clear_password\0")
+                 + (b"mysql_native_password\0" if native else b"mysql_clear_password\0"))
     conn.sendall(mysql_packet(0, handshake))
     sequence, response = read_mysql_packet(conn)
     at = 32
@@ -81,6 +82,11 @@ def serve_mysql(conn):
     if client_flags & 0x8 and at < len(response):
         at = response.index(b"\0", at) + 1  # database
     plugin = response[at:response.index(b"\0", at)] if at < len(response) else b""
+    if native:
+        # Any answer is taken: the session opens without TLS.
+        conn.sendall(mysql_packet(sequence + 1, b"\x00\x00\x00\x02\x00\x00\x00"))
+        conn.recv(4096)
+        return
     if plugin != b"mysql_clear_password":
         # The client answered for another method: switch it to clear text.
         conn.sendall(mysql_packet(sequence + 1, b"\xfe" + b"mysql_clear_password\0" + scramble + b"\0"))
@@ -97,6 +103,7 @@ def main():
         "postgres": serve_postgres,
         "postgres-split": lambda conn: serve_postgres(conn, split=True),
         "mysql": serve_mysql,
+        "mysql-native": lambda conn: serve_mysql(conn, native=True),
     }[engine]
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
