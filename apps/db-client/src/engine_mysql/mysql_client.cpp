@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <errmsg.h>
+#include <openssl/crypto.h>
 
 namespace db_client {
 
@@ -38,6 +39,11 @@ void enable_keepalives(MYSQL* mysql)
     (void)setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
     (void)setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout_ms, sizeof user_timeout_ms);
 }
+
+/// A cancel runs on a detached thread and may still be in its TLS handshake when the program
+/// ends; OpenSSL's clean-up at exit would free what that thread is using. Asked before the
+/// first connection, OpenSSL leaves its state to the end of the process.
+[[maybe_unused]] int const KEEP_TLS_STATE_TO_THE_END = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
 
 /// The authentication methods allowed where a clear-text password must not be sent: all the
 /// library knows but "mysql_clear_password" and "dialog" (which sends what it is asked, the
