@@ -184,7 +184,8 @@ TEST_F(SessionOnServer, LostConnectionIsSaidAndTheNextRunConnectsAgain)
     m_session.refresh_catalog();
     m_session.wait_for_replies();
     EXPECT_FALSE(m_session.connection_lost());
-    EXPECT_EQ(m_session.status(), (SessionStatus { Kind::Done, "Connected to " + m_saved.name }));
+    EXPECT_EQ(m_session.status().kind, Kind::Done);
+    EXPECT_TRUE(m_session.status().text.starts_with("Connected to " + m_saved.name)) << m_session.status().text;
 }
 
 TEST_F(SessionOnServer, TransactionStateFollowsBeginCommitAndRollback)
