@@ -64,7 +64,11 @@ void ConnectionDialog::set_engine(Engine engine)
 {
     m_engine = engine;
     set_tls_mode(m_tls_mode);
-    if (engine != Engine::Sqlite && m_inputs[FIELD_PORT]->text().empty())
+    // The port follows the engine unless the user typed one of their own.
+    std::string const& port = m_inputs[FIELD_PORT]->text();
+    bool const chosen = !port.empty() && port != std::to_string(engine_default_port(Engine::Postgres))
+        && port != std::to_string(engine_default_port(Engine::Mysql));
+    if (engine != Engine::Sqlite && !chosen)
         m_inputs[FIELD_PORT]->set_text(std::to_string(engine_default_port(engine)));
     if (m_focused != NO_FIELD && !is_visible(engine, m_focused))
         focus(FIELD_NAME);

@@ -134,19 +134,23 @@ TEST_F(DialogTest, NameIsTrimmedOrUntitledAndOtherFieldsStayAsTyped)
     EXPECT_NE(named.id, blank.id);
 }
 
-TEST_F(DialogTest, EngineSwitchFillsAnEmptyPortOnly)
+// The port follows the engine, through SQLite too, until the user types one of their own.
+TEST_F(DialogTest, EngineSwitchChangesAnEmptyOrDefaultPortOnly)
 {
-    set_field("port", "");
+    choose_engine("mysql");
+    EXPECT_EQ(text_of(FIELD_PORT), "3306");
+    choose_engine("sqlite");
     choose_engine("postgres");
     EXPECT_EQ(text_of(FIELD_PORT), "5432");
-    set_field("port", "1234");
+    set_field("port", "");
     choose_engine("mysql");
+    EXPECT_EQ(text_of(FIELD_PORT), "3306");
+    set_field("port", "1234");
+    choose_engine("postgres");
     EXPECT_EQ(text_of(FIELD_PORT), "1234");
     set_field("port", "");
     choose_engine("sqlite");
     EXPECT_EQ(text_of(FIELD_PORT), "");
-    choose_engine("mysql");
-    EXPECT_EQ(text_of(FIELD_PORT), "3306");
 }
 
 TEST_F(DialogTest, SwitchingToSqliteMovesFocusOffAHiddenField)
