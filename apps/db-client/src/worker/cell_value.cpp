@@ -172,7 +172,9 @@ std::string cell_display_text(CellValue const& cell)
                           [](std::int64_t value) { return integer_text(value); },
                           [](double value) { return float_display_text(value); },
                           [](std::string const& text) { return text; },
-                          [](BinaryCell const& binary) { return "«" + std::to_string(binary.byte_count) + " bytes»"; },
+                          [](BinaryCell const& binary) {
+                              return "«" + std::to_string(binary.byte_count) + (binary.byte_count == 1 ? " byte»" : " bytes»");
+                          },
                       },
         cell);
 }

@@ -67,7 +67,7 @@ TEST(ValueView, OtherValuesShowTheirKindAndLength)
     EXPECT_THAT(lines_of(make_value_view(1e-7, ValueKind::Cell)), ElementsAre("1e-7"));
     ValueView const binary = make_value_view(BinaryCell { 1, "b" }, ValueKind::Cell);
     EXPECT_EQ(binary.description, "binary · 1 byte");
-    EXPECT_THAT(lines_of(binary), ElementsAre("«1 bytes»"));
+    EXPECT_THAT(lines_of(binary), ElementsAre("«1 byte»"));
     EXPECT_EQ(make_value_view(NullCell {}, ValueKind::Cell).description, "NULL");
 }
 

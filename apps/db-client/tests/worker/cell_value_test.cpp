@@ -40,6 +40,7 @@ TEST(CellValue, DisplayTextAndWeightPerAlternative)
     EXPECT_EQ(cell_display_text(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
     EXPECT_EQ(cell_display_text(std::string("héllo")), "héllo");
     EXPECT_EQ(cell_display_text(BinaryCell {}), "«0 bytes»");
+    EXPECT_EQ(cell_display_text(BinaryCell { 1, "b" }), "«1 byte»");
     EXPECT_EQ(cell_display_text(BinaryCell { 2048, std::string(2048, 'b') }), "«2048 bytes»");
 
     EXPECT_EQ(cell_weight(NullCell {}), 0u);
