@@ -37,7 +37,7 @@ public:
     void cache_type(PgType type);
 
     /// Where the server placed the error of the last statement that failed, as a byte offset
-    /// in the text given to `execute`; nothing when it named no position.
+    /// in the statement as sent (`trim_sql` of the text given); nothing when it named no position.
     std::optional<std::size_t> error_offset() const { return m_error_offset; }
     void set_error_offset(std::optional<std::size_t> offset) { m_error_offset = offset; }
 

@@ -251,13 +251,8 @@ QueryOutcome execute(PgConnection& connection, std::string_view sql)
 
 QueryOutcome execute(PgConnection& connection, std::string_view sql, std::span<CellValue const> parameters)
 {
-    std::string_view const text = trim_sql(sql);
     connection.set_error_offset(std::nullopt);
-    QueryOutcome outcome = run_statement(connection, text, parameters);
-    // The server counted from the trimmed text the statement went out as.
-    if (auto const offset = connection.error_offset())
-        connection.set_error_offset(*offset + static_cast<std::size_t>(text.data() - sql.data()));
-    return outcome;
+    return run_statement(connection, trim_sql(sql), parameters);
 }
 
 } // namespace db_client

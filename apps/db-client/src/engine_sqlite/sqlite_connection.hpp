@@ -43,7 +43,8 @@ public:
     std::shared_ptr<SqliteInterrupt> const& interrupt_handle() const { return m_interrupt; }
 
     /// Where SQLite placed the error of the last statement that failed to prepare, as a byte
-    /// offset in the text given to `execute`; nothing when it named no position.
+    /// offset in the statement as sent (`trim_sql` of the text given); nothing when it named no
+    /// position.
     std::optional<std::size_t> error_offset() const { return m_error_offset; }
     void set_error_offset(std::optional<std::size_t> offset) { m_error_offset = offset; }
 

@@ -137,7 +137,7 @@ QueryOutcome execute(SqliteConnection& connection, std::string_view sql, std::sp
     auto statement = sqlite_prepare(db, text, &tail);
     if (!statement) {
         if (int const offset = sqlite3_error_offset(db); offset >= 0)
-            connection.set_error_offset(static_cast<std::size_t>(offset) + static_cast<std::size_t>(text.data() - sql.data()));
+            connection.set_error_offset(static_cast<std::size_t>(offset));
         return std::unexpected(std::move(statement.error()));
     }
     // Prepare the rest to learn whether it holds a second statement or only blanks and comments.

@@ -115,13 +115,17 @@ ServerSession server_session(LiveConnection const& connection)
     return std::visit([](auto const& live) { return server_session(live); }, connection);
 }
 
-std::optional<std::size_t> error_offset(LiveConnection const& connection)
+std::optional<std::size_t> error_offset(LiveConnection const& connection, std::string_view sql)
 {
-    return std::visit(Overloaded {
-                          [](MysqlConnection const&) -> std::optional<std::size_t> { return std::nullopt; },
-                          [](auto const& live) { return live.error_offset(); },
-                      },
+    auto const sent = std::visit(Overloaded {
+                                     [](MysqlConnection const&) -> std::optional<std::size_t> { return std::nullopt; },
+                                     [](auto const& live) { return live.error_offset(); },
+                                 },
         connection);
+    // The engines count from the statement as sent, without the blanks around it.
+    if (!sent)
+        return std::nullopt;
+    return *sent + static_cast<std::size_t>(trim_sql(sql).data() - sql.data());
 }
 
 } // namespace db_client

@@ -44,8 +44,8 @@ void drop_connection(CancelHandle const& handle);
 Encryption encryption(LiveConnection const& connection);
 /// Whether the connection was lost and where its transaction stands, after a statement.
 ServerSession server_session(LiveConnection const& connection);
-/// Where the server placed the last failed statement's error, as a byte offset in its text;
-/// nothing when it named no position (MySQL names only a line).
-std::optional<std::size_t> error_offset(LiveConnection const& connection);
+/// Where the server placed the last failed statement's error, as a byte offset in `sql`, the
+/// text given to `execute`; nothing when it named no position (MySQL names only a line).
+std::optional<std::size_t> error_offset(LiveConnection const& connection, std::string_view sql);
 
 } // namespace db_client

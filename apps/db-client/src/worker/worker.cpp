@@ -88,7 +88,7 @@ private:
         auto outcome = execute(*m_connection, request.sql);
         m_cancel_slot->clear_if(identity);
         ServerSession const session = server_session(*m_connection);
-        std::optional<std::size_t> const at = outcome ? std::nullopt : error_offset(*m_connection);
+        std::optional<std::size_t> const at = outcome ? std::nullopt : error_offset(*m_connection, request.sql);
         if (session.lost)
             m_connection.reset();
         return reply::Executed { std::move(outcome), session, request.connection_id, request.query_id, at };

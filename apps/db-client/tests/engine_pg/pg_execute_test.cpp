@@ -88,10 +88,10 @@ TEST_F(PgExecute, ErrorsNoteWhereTheServerPlacedThem)
         std::string_view sql;
         std::optional<std::size_t> offset;
     };
-    // Bytes of the text as given: blanks trimmed before sending and a two-byte é before the place.
+    // Bytes of the statement as sent (blanks around it trimmed), a two-byte é before the place.
     Case const cases[] {
         { "SELECT * FROM trakcs", 14 },
-        { "  \n SELECT * FROM trakcs", 18 },
+        { "  \n SELECT * FROM trakcs", 14 },
         { "SELECT 'é' ||\n  lenth('x')", 17 },
         { "SELECT 1 +", 10 },
         { "SELECT 1 / 0", std::nullopt },
